@@ -1,0 +1,133 @@
+// The framework's main unit: start-up, configuration, display mode, the main
+// loop, event dispatch and the input state. All state is process-wide; the
+// framework drives one display.
+#pragma once
+
+#include <allegro5/allegro.h>
+#include <stdint.h>
+
+struct QVF_VIEW;
+
+// Initialisation flags; the same bits appear in qvf_flags when in force.
+#define QVF_USE_KEYBOARD   0x1
+#define QVF_USE_MOUSE      0x2
+#define QVF_USE_JOYSTICK   0x4
+#define QVF_USE_SOUND      0x8
+#define QVF_USE_FULLSCREEN 0x10
+#define QVF_RESIZABLE      0x20
+#define QVF_FORCE_ASPECT   0x40
+#define QVF_NO_DISPLAY     0x80
+#define QVF_USE_TOUCH      0x100
+#define QVF_USE_OPENGL     0x200
+#define QVF_FILL_SCREEN    0x400
+#define QVF_RECORDED_FLAG  0x800
+
+#define QVF_MAX_OPTIONS 64
+#define QVF_OPTION_RENDER_MODE 0
+#define QVF_RENDER_MODE_ALWAYS_CLEAR 1
+
+#define QVF_MAX_JOYSTICKS 16
+#define QVF_MAX_TOUCHES 64
+#define QVF_MAX_MOUSE_BUTTONS 16
+#define QVF_KEY_BUFFER_SIZE 256
+#define QVF_MAX_STATES 16
+
+// Key-reading flags for qvf_read_key.
+#define QVF_KEY_TO_LOWER 1
+#define QVF_KEY_TO_UPPER 2
+
+// Result of qvf_set_gfx_mode.
+#define QVF_GFX_FAILED 0
+#define QVF_GFX_OK 1
+#define QVF_GFX_NOT_POSSIBLE 2
+#define QVF_GFX_FALLBACK 3
+
+typedef void (*QVF_PROC)(void *data);
+typedef void (*QVF_EVENT_PROC)(ALLEGRO_EVENT *event, void *data);
+typedef void (*QVF_CALL_PROC)(intptr_t data);
+
+// One touch point; entry 0 of qvf_touch is the mouse.
+struct QVF_TOUCH {
+    bool active;
+    bool released;
+    float x, y;
+    bool primary;
+};
+
+// Start-up, configuration and display state.
+extern ALLEGRO_DISPLAY *qvf_display;
+extern ALLEGRO_EVENT_QUEUE *qvf_queue;
+extern ALLEGRO_TIMER *qvf_timer;
+extern ALLEGRO_CONFIG *qvf_config;
+extern char qvf_config_filename[1024];
+extern ALLEGRO_PATH *qvf_config_path;
+extern ALLEGRO_PATH *qvf_data_path;
+extern ALLEGRO_PATH *qvf_temp_path;
+extern char qvf_window_title[1024];
+extern QVF_PROC qvf_logic_proc;
+extern QVF_PROC qvf_render_proc;
+extern void *qvf_user_data;
+extern int qvf_option[QVF_MAX_OPTIONS];
+extern int qvf_flags;
+extern bool qvf_quit;
+extern char *qvf_developer_name;
+extern char *qvf_package_name;
+extern int qvf_virtual_display_width, qvf_virtual_display_height;
+extern int qvf_display_width, qvf_display_height;
+extern int qvf_display_offset_x, qvf_display_offset_y;
+extern float qvf_display_scale_x, qvf_display_scale_y;
+extern float qvf_mouse_scale_x, qvf_mouse_scale_y;
+extern ALLEGRO_COLOR qvf_color_white, qvf_color_black;
+extern ALLEGRO_JOYSTICK *qvf_joystick[QVF_MAX_JOYSTICKS];
+extern QVF_VIEW *qvf_default_view;
+extern QVF_VIEW *qvf_current_view;
+
+// Input and loop state.
+extern bool qvf_key[ALLEGRO_KEY_MAX];
+extern int qvf_key_buffer[QVF_KEY_BUFFER_SIZE];
+extern int qvf_key_buffer_keys;
+extern int qvf_mouse_x, qvf_mouse_y, qvf_mouse_z;
+extern int qvf_real_mouse_x, qvf_real_mouse_y;
+extern int qvf_mouse_dx, qvf_mouse_dy, qvf_mouse_dz;
+extern bool qvf_mouse_button[QVF_MAX_MOUSE_BUTTONS];
+extern bool qvf_mouse_hidden;
+extern QVF_TOUCH qvf_touch[QVF_MAX_TOUCHES];
+extern ALLEGRO_JOYSTICK_STATE qvf_joystick_state[QVF_MAX_JOYSTICKS];
+extern ALLEGRO_STATE qvf_state_stack[QVF_MAX_STATES];
+extern int qvf_state_stack_size;
+extern QVF_EVENT_PROC qvf_event_handler_proc;
+extern QVF_CALL_PROC qvf_queued_call_proc;
+extern intptr_t qvf_queued_call_data;
+extern int qvf_halted;
+extern bool qvf_need_redraw;
+
+// Start-up, configuration and display mode.
+int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC logic_proc,
+                   QVF_PROC render_proc, int flags, void *data);
+int qvf_set_gfx_mode(int width, int height, int flags);
+void qvf_get_base_transform(void);
+void qvf_set_option(int option, int value);
+bool qvf_save_config(void);
+void qvf_exit(void);
+void qvf_setup_directories(const ALLEGRO_PATH *path);
+int qvf_get_joystick_number(ALLEGRO_JOYSTICK *joystick);
+void qvf_android_support_helper(void);
+void qvf_open_edit_box(void);
+void qvf_show_soft_keyboard(void);
+
+// Main loop, events and input.
+void qvf_run(void);
+void qvf_event_handler(ALLEGRO_EVENT *event);
+void qvf_set_event_handler(QVF_EVENT_PROC proc);
+void qvf_process_events(void);
+void qvf_render(bool flip);
+bool qvf_queue_call(QVF_CALL_PROC proc, intptr_t data);
+void qvf_clear_keys(void);
+bool qvf_add_key(int key);
+int qvf_read_key(int flags);
+bool qvf_key_pressed(void);
+void qvf_get_mouse_mickeys(int *dx, int *dy, int *dz);
+void qvf_set_mouse_xy(float x, float y);
+void qvf_clear_touch_data(void);
+bool qvf_push_state(int flags);
+bool qvf_pop_state(void);

@@ -1,0 +1,20 @@
+// Test entry point: brings Allegro and its addons up without a display, so
+// tests can work on memory bitmaps. Tests that need a window create it.
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_font.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_primitives.h>
+#include <allegro5/allegro_ttf.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (!al_init() || !al_init_image_addon() || !al_init_font_addon() ||
+        !al_init_ttf_addon() || !al_init_primitives_addon()) {
+        fprintf(stderr, "cannot start Allegro for the tests\n");
+        return 1;
+    }
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,25 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include <allegro5/allegro.h>
+#include <string>
+
+// A fresh, empty directory under the test home; removed by nothing (the build
+// tree's test-home is scratch space).
+std::string test_make_temp_dir(const char *tag);
+
+// Writes bytes to a file; returns false when it cannot.
+bool test_write_file(const std::string &path, const std::string &bytes);
+
+// Reads a whole file; empty when it cannot.
+std::string test_read_file(const std::string &path);
+
+// Colour of one pixel as 8-bit RGBA.
+struct TestRGBA {
+    unsigned char r, g, b, a;
+    bool operator==(const TestRGBA &o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y);
+
+// Directory holding the built run-time data (the build's data/ folder).
+std::string test_data_dir();

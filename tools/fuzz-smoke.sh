@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a short while.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ not found: fuzz targets skipped"
+  exit 0
+fi
+build="$root/build-fuzz"
+CC=clang CXX=clang++ "$root/tools/build.sh" "$build" \
+  -DPLD_BUILD_FUZZ=ON -DPLD_BUILD_TESTS=OFF -DPLD_BUILD_BENCH=OFF -DPLD_SANITIZE=ON
+shopt -s nullglob
+for src in "$root"/fuzz/*.cpp; do
+  name=$(basename "$src" .cpp)
+  corpus="$build/corpus/$name"
+  mkdir -p "$corpus"
+  if [ -d "$root/fuzz/seeds/$name" ]; then cp -n "$root/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true; fi
+  echo "== $name ($seconds s)"
+  "$build/fuzz/$name" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len=65536 "$corpus"
+done
