@@ -11,6 +11,7 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_memfile.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -86,6 +87,24 @@ inline bool same_pixels(ALLEGRO_BITMAP *a, ALLEGRO_BITMAP *b)
         for (int x = 0; x < al_get_bitmap_width(a); x++)
             if (!(test_pixel(a, x, y) == test_pixel(b, x, y)))
                 return false;
+    return true;
+}
+
+// As same_pixels, allowing each channel to differ by `tolerance` (colours
+// with partial alpha do not survive a PNG round trip exactly).
+inline bool close_pixels(ALLEGRO_BITMAP *a, ALLEGRO_BITMAP *b, int tolerance)
+{
+    if (al_get_bitmap_width(a) != al_get_bitmap_width(b) ||
+        al_get_bitmap_height(a) != al_get_bitmap_height(b))
+        return false;
+    for (int y = 0; y < al_get_bitmap_height(a); y++) {
+        for (int x = 0; x < al_get_bitmap_width(a); x++) {
+            TestRGBA p = test_pixel(a, x, y), q = test_pixel(b, x, y);
+            if (abs(p.r - q.r) > tolerance || abs(p.g - q.g) > tolerance ||
+                abs(p.b - q.b) > tolerance || abs(p.a - q.a) > tolerance)
+                return false;
+        }
+    }
     return true;
 }
 
