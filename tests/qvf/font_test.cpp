@@ -24,34 +24,6 @@ bool glyphs_on_page(const QVF_FONT *font)
     return true;
 }
 
-// An image in the layout Allegro grabs bitmap fonts from: yellow separators,
-// one 3 x 5 cell per character 32 to 126 on a magenta background, with one
-// reddish pixel in the middle of each cell.
-std::string write_bitmap_font_image(const std::string &dir)
-{
-    const int cells = 95, cw = 3, ch = 5;
-    ALLEGRO_STATE state;
-    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_NEW_BITMAP_PARAMETERS |
-                               ALLEGRO_STATE_BLENDER);
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    ALLEGRO_BITMAP *image = al_create_bitmap(1 + cells * (cw + 1), ch + 2);
-    al_set_target_bitmap(image);
-    al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
-    al_clear_to_color(al_map_rgb(255, 255, 0));
-    for (int i = 0; i < cells; i++) {
-        const int x0 = 1 + i * (cw + 1);
-        for (int y = 1; y <= ch; y++)
-            for (int x = x0; x < x0 + cw; x++)
-                al_put_pixel(x, y, al_map_rgb(255, 0, 255));
-        al_put_pixel(x0 + 1, 3, al_map_rgb(200, 10, 10));
-    }
-    std::string name = dir + "/bitmap_font.png";
-    al_save_bitmap(name.c_str(), image);
-    al_destroy_bitmap(image);
-    al_restore_state(&state);
-    return name;
-}
-
 } // namespace
 
 class GeneratedFont : public ::testing::Test {
