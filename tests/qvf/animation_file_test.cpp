@@ -248,3 +248,90 @@ TEST_F(AnimationFile, WriterReportsFailures)
     EXPECT_EQ(qvf_load_animation("/no/such/directory/x.qva"), nullptr);
     qvf_destroy_animation(a);
 }
+
+// On a real display, bitmaps read from an animation file become display
+// bitmaps, and one too wide for a texture is squeezed to the largest size.
+class AnimationFileOnDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        baseline = qvf_resources;
+        al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_DISPLAY |
+                                   ALLEGRO_STATE_TARGET_BITMAP);
+        al_set_new_display_flags(0);
+        display = al_create_display(64, 64);
+        ASSERT_NE(display, nullptr) << "the tests run under a virtual X server";
+        qvf_display = display;
+        max_size = al_get_display_option(display, ALLEGRO_MAX_BITMAP_SIZE);
+    }
+    void TearDown() override
+    {
+        qvf_display = nullptr;
+        al_restore_state(&state);
+        if (display)
+            al_destroy_display(display);
+        EXPECT_EQ(qvf_resources, baseline);
+    }
+    // A one-frame animation file whose bitmap is w x h.
+    std::string file_with(int w, int h)
+    {
+        ALLEGRO_STATE s;
+        al_store_state(&s, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+        QVF_ANIMATION *a = qvf_create_animation();
+        qvf_animation_add_bitmap(a, make_pattern_bitmap(w, h));
+        qvf_animation_add_frame(a, 0, 0, 0, 0, -1, -1, 0, 1, 0);
+        std::string bytes = write_to_string(
+            [&](ALLEGRO_FILE *f) { return qvf_save_animation_f(a, f); }, nullptr, 4 << 20);
+        qvf_destroy_animation(a);
+        al_restore_state(&s);
+        return bytes;
+    }
+    QVF_ANIMATION *load(std::string bytes)
+    {
+        ALLEGRO_FILE *f = open_bytes(bytes);
+        testing::internal::CaptureStdout();
+        QVF_ANIMATION *a = qvf_load_animation_f(f, "memory.qva");
+        testing::internal::GetCapturedStdout();
+        al_fclose(f);
+        return a;
+    }
+    ALLEGRO_STATE state;
+    ALLEGRO_DISPLAY *display = nullptr;
+    int max_size = 0;
+    int baseline = 0;
+};
+
+TEST_F(AnimationFileOnDisplay, BitmapsAreDisplayBitmaps)
+{
+    al_set_new_bitmap_flags(0);
+    QVF_ANIMATION *a = load(file_with(8, 6));
+    ASSERT_NE(a, nullptr);
+    ALLEGRO_BITMAP *b = a->bitmaps->bitmap[0];
+    EXPECT_FALSE(al_get_bitmap_flags(b) & ALLEGRO_MEMORY_BITMAP);
+    EXPECT_EQ(al_get_bitmap_width(b), 8);
+    EXPECT_GE(qvf_find_resource(b), 0);
+    qvf_destroy_animation(a);
+}
+
+TEST_F(AnimationFileOnDisplay, TooWideForATextureIsSqueezed)
+{
+    const int wide = max_size + 100;
+    for (int flags : {0, static_cast<int>(ALLEGRO_VIDEO_BITMAP)}) {
+        // Without a forced kind Allegro falls back to a memory bitmap; with
+        // video bitmaps forced the first read fails and is retried in memory.
+        al_set_new_bitmap_flags(flags);
+        QVF_ANIMATION *a = load(file_with(wide, 3));
+        ASSERT_NE(a, nullptr) << flags;
+        ALLEGRO_BITMAP *b = a->bitmaps->bitmap[0];
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(al_get_bitmap_width(b), max_size) << flags;
+        EXPECT_EQ(al_get_bitmap_height(b), 3);
+        EXPECT_FALSE(al_get_bitmap_flags(b) & ALLEGRO_MEMORY_BITMAP) << flags;
+        EXPECT_EQ(a->frame[0]->width, wide) << "the frame keeps the source size";
+        if (!flags) {
+            EXPECT_GE(qvf_find_resource(b), 0) << "the squeezed copy is the registered resource";
+        }
+        qvf_destroy_animation(a);
+    }
+}

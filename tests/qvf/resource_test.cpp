@@ -272,3 +272,61 @@ TEST_F(Resources, MovedTargetsFollowTheHandle)
     EXPECT_EQ(slots[1], nullptr);
     EXPECT_TRUE(qvf_destroy_resource(slots[0]));
 }
+
+TEST_F(Resources, TrueTypeFontInsideAnotherFile)
+{
+    std::string ttf = test_read_file(test_data_dir() + "/Signpgsc.ttf");
+    ASSERT_FALSE(ttf.empty());
+    std::string packed = dir + "/font.pack";
+    ASSERT_TRUE(test_write_file(packed, std::string(100, 'p') + ttf));
+    ALLEGRO_FONT *font = nullptr;
+    ASSERT_NE(qvf_load_resource(reinterpret_cast<void **>(&font), QVF_RESOURCE_TYPE_FONT,
+                                packed.c_str(), 18, 0, 100),
+              nullptr);
+    const int width = al_get_text_width(font, "Pello");
+    EXPECT_GT(width, 0);
+    qvf_unload_resources();
+    qvf_reload_resources();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(al_get_text_width(font, "Pello"), width);
+    EXPECT_TRUE(qvf_destroy_resource(font));
+    // Not a font at that place: nothing loaded, nothing recorded.
+    EXPECT_EQ(qvf_load_resource(reinterpret_cast<void **>(&font), QVF_RESOURCE_TYPE_FONT,
+                                packed.c_str(), 18, 0, 50),
+              nullptr);
+}
+
+TEST_F(Resources, FontHandlersRefuseWhatTheyCannotReload)
+{
+    std::string ttf = test_data_dir() + "/Signpgsc.ttf";
+    ALLEGRO_FILE *f = al_fopen(ttf.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    struct Case {
+        int type;
+        unsigned long offset;
+        bool with_file;
+    };
+    const Case cases[] = {{QVF_RESOURCE_TYPE_FONT, 0, true},
+                          {QVF_RESOURCE_TYPE_QVF_FONT_GEN, 0, true},
+                          {QVF_RESOURCE_TYPE_QVF_FONT_GEN, 4, false},
+                          {QVF_RESOURCE_TYPE_QVF_FONT_LOAD, 0, true},
+                          {QVF_RESOURCE_TYPE_QVF_FONT_LOAD, 4, false}};
+    for (const Case &c : cases) {
+        void *r = qvf_resource_handler[c.type].proc(c.with_file ? f : nullptr, ttf.c_str(), 12, 0,
+                                                    c.offset);
+        EXPECT_EQ(r, nullptr) << c.type << " " << c.offset;
+    }
+    al_fclose(f);
+}
+
+TEST_F(Resources, HandlersLeaveTheNewBitmapSettingsAsTheyWere)
+{
+    const int flags = al_get_new_bitmap_flags(), format = al_get_new_bitmap_format();
+    ALLEGRO_BITMAP *a = nullptr;
+    qvf_load_resource(reinterpret_cast<void **>(&a), 0, png.c_str(), 0, 0, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(al_get_new_bitmap_flags(), flags);
+    EXPECT_EQ(al_get_new_bitmap_format(), format);
+    EXPECT_TRUE(al_get_bitmap_flags(a) & ALLEGRO_NO_PRESERVE_TEXTURE);
+    EXPECT_TRUE(qvf_destroy_resource(a));
+}
