@@ -12,6 +12,7 @@
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_memfile.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -115,9 +116,20 @@ struct TestCanvas {
     ALLEGRO_BITMAP *target = nullptr;
     QVF_VIEW *view = nullptr;
     ALLEGRO_STATE state;
+    // The framework's display geometry, put back afterwards.
+    int saved_geometry[6];
+    float saved_scale[2];
+    QVF_VIEW *saved_view;
 
     explicit TestCanvas(int w = 256, int h = 256)
     {
+        const int geometry[6] = {qvf_virtual_display_width, qvf_virtual_display_height,
+                                 qvf_display_width,         qvf_display_height,
+                                 qvf_display_offset_x,      qvf_display_offset_y};
+        std::copy(geometry, geometry + 6, saved_geometry);
+        saved_scale[0] = qvf_display_scale_x;
+        saved_scale[1] = qvf_display_scale_y;
+        saved_view = qvf_current_view;
         al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER |
                                    ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
         al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
@@ -136,8 +148,16 @@ struct TestCanvas {
     }
     ~TestCanvas()
     {
-        qvf_current_view = nullptr;
+        qvf_current_view = saved_view;
         qvf_destroy_view(view);
+        qvf_virtual_display_width = saved_geometry[0];
+        qvf_virtual_display_height = saved_geometry[1];
+        qvf_display_width = saved_geometry[2];
+        qvf_display_height = saved_geometry[3];
+        qvf_display_offset_x = saved_geometry[4];
+        qvf_display_offset_y = saved_geometry[5];
+        qvf_display_scale_x = saved_scale[0];
+        qvf_display_scale_y = saved_scale[1];
         al_restore_state(&state);
         al_destroy_bitmap(target);
     }
