@@ -64,11 +64,13 @@ TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
     bool has_canvas = false;
     for (const TestWindowSize &s : sizes)
         has_canvas = has_canvas || (s.width == 816 && s.height == 848);
+    bool has_icon = found && test_window_has_property("Pello Deluxe Avatar Editor", "_NET_WM_ICON");
     bool closed = found && test_request_close("Pello Deluxe Avatar Editor");
     TestRun run = test_finish(child, 20);
 
     ASSERT_TRUE(found) << "no window titled \"Pello Deluxe Avatar Editor\"";
     EXPECT_TRUE(has_canvas) << "a 1920 x 1080 screen gives an 816 x 848 drawing area";
+    EXPECT_TRUE(has_icon) << "the window carries the program's icon";
     EXPECT_TRUE(closed);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;

@@ -91,3 +91,26 @@ bool test_request_close(const std::string &title)
     XCloseDisplay(dpy);
     return w != 0;
 }
+
+bool test_window_has_property(const std::string &title, const char *name)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    bool found = false;
+    Window w = find_titled(dpy, DefaultRootWindow(dpy), title);
+    if (w) {
+        Atom type;
+        int format;
+        unsigned long items = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 2, False, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success) {
+            found = items > 0;
+            if (data)
+                XFree(data);
+        }
+    }
+    XCloseDisplay(dpy);
+    return found;
+}

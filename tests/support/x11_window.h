@@ -17,3 +17,6 @@ bool test_find_window(const std::string &title, double seconds, std::vector<Test
 // Asks the window titled `title` to close, as a window manager's close button
 // does (WM_DELETE_WINDOW). True when the request was sent.
 bool test_request_close(const std::string &title);
+
+// True when the window titled `title` carries the property `name`.
+bool test_window_has_property(const std::string &title, const char *name);
