@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-struct TestWindowSize {
-    int width, height;
-};
-
-// Waits up to `seconds` for a top-level window whose title is `title`; true
-// when found. `sizes` receives the sizes of that window and of every window
-// inside it.
-bool test_find_window(const std::string &title, double seconds, std::vector<TestWindowSize> *sizes);
+// Waits up to `seconds` for a window titled `title` that is, or holds, a
+// window of width x height; true when it appeared.
+bool test_wait_for_window(const std::string &title, int width, int height, double seconds);
 
 // Asks the window titled `title` to close, as a window manager's close button
 // does (WM_DELETE_WINDOW). True when the request was sent.
