@@ -1,0 +1,130 @@
+#include "support/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+// Windows come and go while a program starts; a query on one that just
+// went away is not an error for these helpers.
+int ignore_x_errors(Display *, XErrorEvent *) { return 0; }
+
+Display *open_display()
+{
+    XSetErrorHandler(ignore_x_errors);
+    return XOpenDisplay(nullptr);
+}
+
+Window find_titled(Display *dpy, Window root, const std::string &title)
+{
+    Window found = 0;
+    std::function<void(Window)> walk = [&](Window w) {
+        if (found)
+            return;
+        char *name = nullptr;
+        if (XFetchName(dpy, w, &name) && name) {
+            if (title == name)
+                found = w;
+            XFree(name);
+        }
+        Window r, parent, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(dpy, w, &r, &parent, &children, &n)) {
+            for (unsigned i = 0; i < n && !found; i++)
+                walk(children[i]);
+            if (children)
+                XFree(children);
+        }
+    };
+    walk(root);
+    return found;
+}
+
+struct TestWindowSize {
+    int width, height;
+};
+
+void collect_sizes(Display *dpy, Window w, std::vector<TestWindowSize> *sizes)
+{
+    XWindowAttributes attr;
+    if (XGetWindowAttributes(dpy, w, &attr))
+        sizes->push_back({attr.width, attr.height});
+    Window r, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy, w, &r, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n; i++)
+            collect_sizes(dpy, children[i], sizes);
+        if (children)
+            XFree(children);
+    }
+}
+
+} // namespace
+
+bool test_wait_for_window(const std::string &title, int width, int height, double seconds)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    bool found = false;
+    for (double waited = 0; waited < seconds && !found; waited += 0.1) {
+        if (Window w = find_titled(dpy, DefaultRootWindow(dpy), title)) {
+            std::vector<TestWindowSize> sizes;
+            collect_sizes(dpy, w, &sizes);
+            for (const TestWindowSize &s : sizes)
+                found = found || (s.width == width && s.height == height);
+        }
+        if (!found)
+            usleep(100000);
+    }
+    XCloseDisplay(dpy);
+    return found;
+}
+
+bool test_request_close(const std::string &title)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    Window w = find_titled(dpy, DefaultRootWindow(dpy), title);
+    if (w) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, w, False, NoEventMask, &ev);
+        XFlush(dpy);
+    }
+    XCloseDisplay(dpy);
+    return w != 0;
+}
+
+bool test_window_has_property(const std::string &title, const char *name)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    bool found = false;
+    Window w = find_titled(dpy, DefaultRootWindow(dpy), title);
+    if (w) {
+        Atom type;
+        int format;
+        unsigned long items = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 2, False, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success) {
+            found = items > 0;
+            if (data)
+                XFree(data);
+        }
+    }
+    XCloseDisplay(dpy);
+    return found;
+}
