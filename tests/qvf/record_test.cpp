@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
+#include <vector>
 
 TEST(TextFloat, WritesLengthByteAndFixedNotation)
 {
@@ -233,6 +235,44 @@ TEST_F(CountedPng, HostileRecordsGiveNull)
         EXPECT_EQ(b, nullptr) << c.what;
         al_destroy_bitmap(b);
     }
+}
+
+// The chunks of a PNG file: (type, whole chunk bytes) in order.
+static std::vector<std::pair<std::string, std::string>> png_chunks(const std::string &png)
+{
+    std::vector<std::pair<std::string, std::string>> chunks;
+    size_t pos = 8;
+    while (pos + 12 <= png.size()) {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(png.data() + pos);
+        size_t length = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+        chunks.emplace_back(png.substr(pos + 4, 4), png.substr(pos, 12 + length));
+        pos += 12 + length;
+    }
+    return chunks;
+}
+
+TEST_F(CountedPng, WellFormedChunksWithTheWrongImageDataGiveNull)
+{
+    // The image header of a 13 x 7 image with the (intact) image data of a
+    // 2 x 2 one: every checksum is right, the pixels are not there.
+    ALLEGRO_BITMAP *small = make_pattern_bitmap(2, 2);
+    std::string other =
+        write_to_string([&](ALLEGRO_FILE *f) { return qvf_save_bitmap_f(f, small); }).substr(4);
+    al_destroy_bitmap(small);
+    std::string png = saved().substr(4);
+    std::string spliced = png.substr(0, 8);
+    for (auto &c : png_chunks(png))
+        if (c.first != "IDAT" && c.first != "IEND")
+            spliced += c.second;
+    for (auto &c : png_chunks(other))
+        if (c.first == "IDAT" || c.first == "IEND")
+            spliced += c.second;
+    EXPECT_EQ(load(le32(static_cast<int64_t>(spliced.size())) + spliced), nullptr);
+    std::string no_data = png.substr(0, 8);
+    for (auto &c : png_chunks(png))
+        if (c.first != "IDAT")
+            no_data += c.second;
+    EXPECT_EQ(load(le32(static_cast<int64_t>(no_data.size())) + no_data), nullptr);
 }
 
 TEST_F(CountedPng, BarePngStreamLeavesTheFileAfterThePng)
