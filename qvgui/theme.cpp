@@ -96,6 +96,29 @@ bool build_default_theme()
     return true;
 }
 
+template <typename T> bool is_registered(T **table[], int count, T **slot)
+{
+    for (int i = 0; i < count; i++)
+        if (table[i] == slot)
+            return true;
+    return false;
+}
+
+// Slots still holding what was copied from the default theme share its
+// resources without having been loaded into: register them as well, so they
+// follow when the resources are made again after the display is lost.
+void register_copied_slots(QVGUI_THEME *theme)
+{
+    for (auto &state : theme->state) {
+        for (int n = 0; n < QVGUI_THEME_SLOTS; n++) {
+            if (state.font[n] && !is_registered(qvgui_font, qvgui_fonts, &state.font[n]))
+                qvgui_add_font_reference(&state.font[n]);
+            if (state.bitmap[n] && !is_registered(qvgui_bitmap, qvgui_bitmaps, &state.bitmap[n]))
+                qvgui_add_bitmap_reference(&state.bitmap[n]);
+        }
+    }
+}
+
 } // namespace
 
 QVGUI_THEME *qvgui_get_default_theme(void)
@@ -174,21 +197,11 @@ QVGUI_THEME *qvgui_load_theme(const char *filename, int font_size)
         al_destroy_config(config);
         return nullptr;
     }
-    if (QVGUI_THEME *base = qvgui_get_default_theme()) {
+    if (QVGUI_THEME *base = qvgui_get_default_theme())
         *theme = *base;
-        // The copied slots share the default theme's resources: register them
-        // too, so they follow when the resources are made again.
-        for (auto &state : theme->state) {
-            for (int n = 0; n < QVGUI_THEME_SLOTS; n++) {
-                if (state.font[n])
-                    qvgui_add_font_reference(&state.font[n]);
-                if (state.bitmap[n])
-                    qvgui_add_bitmap_reference(&state.bitmap[n]);
-            }
-        }
-    }
     ALLEGRO_PATH *path = al_create_path(filename);
     if (!path) {
+        register_copied_slots(theme);
         al_destroy_config(config);
         return theme;
     }
@@ -201,6 +214,7 @@ QVGUI_THEME *qvgui_load_theme(const char *filename, int font_size)
     }
     al_destroy_path(path);
     al_destroy_config(config);
+    register_copied_slots(theme);
     return theme;
 }
 
