@@ -135,6 +135,22 @@ bool load_into(T **slot, T **table[], QVGUI_RESOURCE *owner[], int *count, const
     return true;
 }
 
+void link_fallback(QVGUI_RESOURCE *r)
+{
+    QVGUI_RESOURCE *f = r->fallback;
+    if (f && !r->unloaded && !f->unloaded && r->data && f->data)
+        al_set_fallback_font(static_cast<ALLEGRO_FONT *>(r->data), static_cast<ALLEGRO_FONT *>(f->data));
+}
+
+// Restores the fallback links to and from a font made again.
+void relink_fallbacks(QVGUI_RESOURCE *r)
+{
+    link_fallback(r);
+    for (int i = 0; i < qvgui_resources; i++)
+        if (qvgui_resource[i]->fallback == r)
+            link_fallback(qvgui_resource[i]);
+}
+
 void *make_resource_data(const QVGUI_RESOURCE *r)
 {
     switch (r->type) {
@@ -195,6 +211,16 @@ QVGUI_RESOURCE *qvgui_get_resource(void)
 
 void qvgui_unload_resources(ALLEGRO_DISPLAY *display, bool remove)
 {
+    // Fallback fonts are links between shared font objects; note them while
+    // every object is still alive, so reloading can link the new ones again.
+    for (int i = 0; i < qvgui_resources; i++) {
+        QVGUI_RESOURCE *r = qvgui_resource[i];
+        if ((display && r->display != display) || r->unloaded || !r->data || !is_font_type(r->type))
+            continue;
+        ALLEGRO_FONT *fallback = al_get_fallback_font(static_cast<ALLEGRO_FONT *>(r->data));
+        QVGUI_RESOURCE *target = fallback ? find_by_data(fallback) : nullptr;
+        r->fallback = target && is_font_type(target->type) ? target : nullptr;
+    }
     for (int i = qvgui_resources - 1; i >= 0; i--) {
         QVGUI_RESOURCE *r = qvgui_resource[i];
         if (display && r->display != display)
@@ -202,6 +228,9 @@ void qvgui_unload_resources(ALLEGRO_DISPLAY *display, bool remove)
         destroy_data(r);
         if (remove) {
             forget_owner(r);
+            for (int j = 0; j < qvgui_resources; j++)
+                if (qvgui_resource[j]->fallback == r)
+                    qvgui_resource[j]->fallback = nullptr;
             std::free(r);
             for (int j = i; j < qvgui_resources - 1; j++)
                 qvgui_resource[j] = qvgui_resource[j + 1];
@@ -227,10 +256,12 @@ bool qvgui_reload_resource(QVGUI_RESOURCE *resource)
     void *old = resource->data;
     resource->data = fresh;
     resource->unloaded = false;
-    if (resource->type == QVGUI_RESOURCE_BITMAP)
+    if (resource->type == QVGUI_RESOURCE_BITMAP) {
         patch_references(qvgui_bitmap, bitmap_owner, qvgui_bitmaps, resource, old);
-    else
+    } else {
         patch_references(qvgui_font, font_owner, qvgui_fonts, resource, old);
+        relink_fallbacks(resource);
+    }
     return true;
 }
 

@@ -25,6 +25,7 @@ struct QVGUI_RESOURCE {
     int size;                            // font size; 0 for bitmaps
     ALLEGRO_DISPLAY *display;            // current display when loaded
     bool unloaded;                       // data was destroyed; it only identifies the slots now
+    QVGUI_RESOURCE *fallback;            // font whose glyphs this font fell back on when unloaded
 };
 
 extern QVGUI_RESOURCE *qvgui_resource[QVGUI_MAX_RESOURCES];

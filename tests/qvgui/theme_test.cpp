@@ -385,6 +385,20 @@ TEST_F(ThemeTest, UnloadAndReloadPatchEverySlot)
     qvgui_destroy_theme(t);
 }
 
+TEST_F(ThemeTest, ReloadRestoresFallbackFonts)
+{
+    QVGUI_THEME *t = load("[Default]\nfont 0 = font.ttf\nfont 1 = \nfont size = 12\n");
+    ASSERT_NE(nullptr, t);
+    ASSERT_EQ(t->state[0].font[1], al_get_fallback_font(t->state[0].font[0]));
+    qvgui_unload_resources(nullptr, false);
+    ASSERT_TRUE(qvgui_reload_resources(nullptr));
+    ASSERT_NE(nullptr, t->state[0].font[0]);
+    EXPECT_EQ(t->state[0].font[1], al_get_fallback_font(t->state[0].font[0]));
+    EXPECT_EQ(nullptr, al_get_fallback_font(t->state[0].font[1]));
+    EXPECT_EQ(qvgui_find_resource((dir + "/font.ttf").c_str(), 12)->data, t->state[3].font[0]);
+    qvgui_destroy_theme(t);
+}
+
 TEST_F(ThemeTest, FailedReloadKeepsTheRecord)
 {
     QVGUI_THEME *t = load("[Default]\nbitmap 0 = frame.png\n");
