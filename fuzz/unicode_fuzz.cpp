@@ -65,7 +65,6 @@ void reading(const std::string &s)
 void editing(Input &in, const std::string &s)
 {
     char *buf = heap_copy(s, 8);
-    int n = ustrlen(buf);
     int index = in.byte() - 128;
     int c = in.number();
     switch (in.byte() % 3) {
@@ -73,7 +72,8 @@ void editing(Input &in, const std::string &s)
     case 1: uremove(buf, index); break;
     default: usetat(buf, index, c); break;
     }
-    check(ustrlen(buf) <= n + 1);
+    // One character of at most six bytes more, never past the room.
+    check(std::strlen(buf) <= s.size() + 6);
     std::free(buf);
 
     buf = heap_copy(s, 0);
@@ -143,28 +143,35 @@ void converting(Input &in, const std::string &s)
 }
 
 // Rewrites a format so that every conversion takes one argument of one
-// kind, and at most 16 conversions remain.
-std::string shape_format(std::string f, char kind)
+// kind, and at most 16 conversions remain. The format is rebuilt from the
+// characters the engine will read (a stray continuation byte can read as
+// '%'), each written in its plain encoding.
+std::string shape_format(const std::string &f, char kind)
 {
     std::string out;
     int percents = 0;
-    for (char &ch : f) {
-        if (ch == '%' && ++percents > 16)
+    const char *p = f.c_str();
+    int c;
+    while ((c = ugetxc(&p)) != 0) {
+        if (c < 0)
+            c = '^'; // would be written as one arbitrary byte
+        if (c == '%' && ++percents > 16)
             break;
-        switch (ch) {
-        case '*': ch = '7'; break;
-        case 'L': ch = 'h'; break;
-        case 'n': ch = kind; break;
+        switch (c) {
+        case '*': c = '7'; break;
+        case 'L': c = 'h'; break;
+        case 'n': c = kind; break;
         case 'd': case 'i': case 'D': case 'u': case 'U': case 'o': case 'x': case 'X': case 'c':
         case 's': case 'p': case 'e': case 'E': case 'f': case 'g': case 'G':
             if (kind == 's' || kind == 'f')
-                ch = kind;
-            else if (ch == 's' || ch == 'p' || ch == 'e' || ch == 'E' || ch == 'f' || ch == 'g' || ch == 'G')
-                ch = 'd';
+                c = kind;
+            else if (c == 's' || c == 'p' || c == 'e' || c == 'E' || c == 'f' || c == 'g' || c == 'G')
+                c = 'd';
             break;
         default: break;
         }
-        out += ch;
+        char bytes[8];
+        out.append(bytes, static_cast<size_t>(usetc(bytes, c)));
     }
     return out;
 }
