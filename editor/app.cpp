@@ -109,5 +109,12 @@ int app_main(int argc, char **argv)
         qvf_run();
     else if (!app.command_line_done)
         printf("Error: could not initialize QVF!\n");
+    // Close the window while every thread of the graphics driver is still
+    // alive: tearing it down from the exit handlers can deadlock Mesa's
+    // software renderer.
+    if (qvf_display) {
+        al_destroy_display(qvf_display);
+        qvf_display = nullptr;
+    }
     return 0;
 }

@@ -62,12 +62,20 @@ TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
     // A 1920 x 1080 screen gives an 816 x 848 drawing area.
     bool found = test_wait_for_window("Pello Deluxe Avatar Editor", 816, 848, 60);
     bool has_icon = found && test_window_has_property("Pello Deluxe Avatar Editor", "_NET_WM_ICON");
-    bool closed = found && test_request_close("Pello Deluxe Avatar Editor");
-    TestRun run = test_finish(child, 60);
+    // A request that reaches the window while GTK is still setting it up can
+    // be dropped, so it is repeated until the program ends, as a user would.
+    bool closed = false;
+    TestRun run;
+    for (int attempt = 0; found && attempt < 10 && !closed; attempt++) {
+        test_request_close("Pello Deluxe Avatar Editor");
+        closed = test_wait(child, 3, &run);
+    }
+    if (!closed)
+        run = test_finish(child, 0);
 
     ASSERT_TRUE(found) << "no 816 x 848 window titled \"Pello Deluxe Avatar Editor\"";
     EXPECT_TRUE(has_icon) << "the window carries the program's icon";
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(closed) << "the close button ends the program";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
 

@@ -32,6 +32,15 @@ protected:
         settings = home + "/config/va-v/Framework Test/settings.ini";
     }
 
+    // The window is closed while the process is in full health: leaving it to
+    // the exit handlers can deadlock Mesa's software renderer.
+    void TearDown() override
+    {
+        if (qvf_display)
+            al_destroy_display(qvf_display);
+        qvf_display = nullptr;
+    }
+
     int start(int flags = QVF_USE_KEYBOARD | QVF_USE_MOUSE | QVF_FORCE_ASPECT)
     {
         return qvf_initialize("Framework Test", 408, 424, 60, logic, render, flags, &one);

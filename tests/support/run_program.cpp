@@ -59,16 +59,14 @@ TestChild test_start_editor(const std::vector<std::string> &args, const std::str
     return child;
 }
 
-TestRun test_finish(TestChild child, double seconds)
+bool test_wait(TestChild &child, double seconds, TestRun *run)
 {
-    TestRun run;
     if (child.pid <= 0)
-        return run;
+        return false;
     // Read output as it comes so the child never blocks on a full pipe.
-    std::string out;
     char buffer[4096];
     int status = 0;
-    bool done = false, eof = false;
+    bool done = false, eof = child.out_fd < 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done && std::chrono::steady_clock::now() < deadline) {
         if (!eof) {
@@ -79,7 +77,7 @@ TestRun test_finish(TestChild child, double seconds)
             if (select(child.out_fd + 1, &set, nullptr, nullptr, &tv) > 0) {
                 ssize_t n = read(child.out_fd, buffer, sizeof(buffer));
                 if (n > 0)
-                    out.append(buffer, static_cast<size_t>(n));
+                    child.output.append(buffer, static_cast<size_t>(n));
                 else
                     eof = true;
             }
@@ -88,19 +86,33 @@ TestRun test_finish(TestChild child, double seconds)
         }
         done = waitpid(child.pid, &status, WNOHANG) == child.pid;
     }
-    if (!done) {
-        kill(child.pid, SIGKILL);
-        waitpid(child.pid, &status, 0);
-    }
+    if (!done)
+        return false;
     ssize_t n;
-    while ((n = read(child.out_fd, buffer, sizeof(buffer))) > 0)
-        out.append(buffer, static_cast<size_t>(n));
-    close(child.out_fd);
-    run.output = out;
-    if (done && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    else if (done && WIFSIGNALED(status))
-        run.status = 1000 + WTERMSIG(status);
+    while (child.out_fd >= 0 && (n = read(child.out_fd, buffer, sizeof(buffer))) > 0)
+        child.output.append(buffer, static_cast<size_t>(n));
+    if (child.out_fd >= 0)
+        close(child.out_fd);
+    child.out_fd = -1;
+    child.pid = -1;
+    run->output = child.output;
+    if (WIFEXITED(status))
+        run->status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run->status = 1000 + WTERMSIG(status);
+    return true;
+}
+
+TestRun test_finish(TestChild child, double seconds)
+{
+    TestRun run;
+    if (child.pid <= 0 || test_wait(child, seconds, &run))
+        return run;
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    if (child.out_fd >= 0)
+        close(child.out_fd);
+    run.output = child.output;
     return run;
 }
 

@@ -17,8 +17,13 @@ std::string test_editor_path();
 struct TestChild {
     int pid = -1;
     int out_fd = -1;
+    std::string output; // collected so far
 };
 TestChild test_start_editor(const std::vector<std::string> &args, const std::string &dir, const std::string &home);
+
+// Waits at most `seconds` for the child to end; true when it did, with its
+// result in `run`. A child still running is left running.
+bool test_wait(TestChild &child, double seconds, TestRun *run);
 
 // Waits at most `seconds` for the child to end (then kills it).
 TestRun test_finish(TestChild child, double seconds);
