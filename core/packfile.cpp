@@ -501,6 +501,8 @@ PACKFILE *open_compressed_reader(PACKFILE *f, const char *filename, ALLEGRO_FILE
     PACKFILE *parent = f->parent;
     f->parent = nullptr;
     if (id == packfile_encrypt_id(PACKFILE_MAGIC_STORED, 1)) {
+        // The caller's data starts after the id.
+        parent->position = 0;
         release_packfile(f);
         return parent;
     }
