@@ -619,8 +619,10 @@ PACKFILE *_pack_fpopen(const char *filename, ALLEGRO_FILE *file, const char *mod
             }
             f->remaining = 0;
             f->file = file;
-            if (write_id)
+            if (write_id) {
                 pack_mputl(packfile_encrypt_id(PACKFILE_MAGIC_STORED, 1), f);
+                f->position = 0; // the caller's data starts after the id
+            }
         }
         return f;
     }
