@@ -66,18 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string expected = decode(direct, piece);
     pack_fclose(direct);
 
+    if (size == 0)
+        return 0; // a memory file cannot be empty
     std::vector<uint8_t> copy(data, data + size);
-    copy.push_back(0); // a memory file needs at least one byte
     ALLEGRO_FILE *mem = al_open_memfile(copy.data(), static_cast<int64_t>(size), "r");
-    if (size > 0 && mem) {
-        PACKFILE *buffered = _pack_fpopen(nullptr, mem, "r");
-        if (buffered) {
-            if (decode(buffered, piece) != expected)
-                abort();
-            pack_fclose(buffered);
-        }
-    } else if (mem) {
-        al_fclose(mem);
+    if (!mem)
+        return 0;
+    PACKFILE *buffered = _pack_fpopen(nullptr, mem, "r");
+    if (buffered) {
+        if (decode(buffered, piece) != expected)
+            abort();
+        pack_fclose(buffered);
     }
     return 0;
 }
