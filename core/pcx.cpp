@@ -116,46 +116,78 @@ bool decode_line(PcxReader &reader, uint8_t *line, int length)
     return true;
 }
 
-void pack_rgba(uint8_t *out, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
-{
-    out[0] = r;
-    out[1] = g;
-    out[2] = b;
-    out[3] = a;
-}
+// A bitmap locked for writing 32-bit pixels. The lock uses the bitmap's own
+// layout when it is one of the common 8-bit-per-channel ones (no conversion
+// on unlock); otherwise bytes in the order red, green, blue, alpha.
+struct PixelLock {
+    ALLEGRO_BITMAP *bitmap = nullptr;
+    ALLEGRO_LOCKED_REGION *region = nullptr;
+    int red_shift = 0, green_shift = 8, blue_shift = 16, alpha_shift = 24;
 
-// Copies `height` rows of width × 4 bytes into a new bitmap locked in the
-// R, G, B, A memory order. Null when the bitmap cannot be made or locked.
-ALLEGRO_BITMAP *make_bitmap(int width, int height, const uint8_t *rgba)
-{
-    ALLEGRO_BITMAP *bitmap = al_create_bitmap(width, height);
-    if (!bitmap)
-        return nullptr;
-    ALLEGRO_LOCKED_REGION *region =
-        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
-    if (!region) {
-        al_destroy_bitmap(bitmap);
-        return nullptr;
+    bool lock(ALLEGRO_BITMAP *b)
+    {
+        bitmap = b;
+        region = al_lock_bitmap(b, ALLEGRO_PIXEL_FORMAT_ANY_32_WITH_ALPHA, ALLEGRO_LOCK_WRITEONLY);
+        if (region && set_shifts(region->format))
+            return true;
+        if (region)
+            al_unlock_bitmap(b);
+        region = al_lock_bitmap(b, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
+        return region && set_shifts(ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE);
     }
-    size_t row_bytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; y++) {
-        uint8_t *row = static_cast<uint8_t *>(region->data) + static_cast<ptrdiff_t>(y) * region->pitch;
-        memcpy(row, rgba + row_bytes * static_cast<size_t>(y), row_bytes);
-    }
-    al_unlock_bitmap(bitmap);
-    return bitmap;
-}
 
-ALLEGRO_BITMAP *decode_indexed(PcxReader &reader, int width, int height, int bytes_per_line)
+    bool set_shifts(int format)
+    {
+        int r, g, b, a;
+        switch (format) {
+        case ALLEGRO_PIXEL_FORMAT_ARGB_8888: a = 24, r = 16, g = 8, b = 0; break;
+        case ALLEGRO_PIXEL_FORMAT_RGBA_8888: r = 24, g = 16, b = 8, a = 0; break;
+        case ALLEGRO_PIXEL_FORMAT_ABGR_8888: a = 24, b = 16, g = 8, r = 0; break;
+        case ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE: {
+            // Bytes r, g, b, a in memory, whatever the machine's byte order.
+            const uint8_t bytes[4] = {1, 2, 3, 4};
+            uint32_t v;
+            memcpy(&v, bytes, 4);
+            bool little = (v & 0xFF) == 1;
+            r = little ? 0 : 24, g = little ? 8 : 16, b = little ? 16 : 8, a = little ? 24 : 0;
+            break;
+        }
+        default: return false;
+        }
+        red_shift = r, green_shift = g, blue_shift = b, alpha_shift = a;
+        return true;
+    }
+
+    uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) const
+    {
+        return r << red_shift | g << green_shift | b << blue_shift | a << alpha_shift;
+    }
+
+    uint8_t *row(int y) const
+    {
+        return static_cast<uint8_t *>(region->data) + static_cast<ptrdiff_t>(y) * region->pitch;
+    }
+
+    void unlock() { al_unlock_bitmap(bitmap); }
+};
+
+void store32(uint8_t *out, uint32_t value) { memcpy(out, &value, 4); }
+
+ALLEGRO_BITMAP *decode_indexed(PcxReader &reader, ALLEGRO_BITMAP *bitmap, int width, int height,
+                               int bytes_per_line)
 {
+    PixelLock pixels;
+    if (!pixels.lock(bitmap))
+        return nullptr;
+    // The indices of each line are kept at the start of its row until the
+    // palette, which follows the image data, is known.
     std::vector<uint8_t> line(static_cast<size_t>(bytes_per_line));
-    // The buffers grow line by line, so a forged size costs memory only as
-    // far as the file really holds data for it.
-    std::vector<uint8_t> indices;
     for (int y = 0; y < height; y++) {
-        if (!decode_line(reader, line.data(), bytes_per_line))
+        if (!decode_line(reader, line.data(), bytes_per_line)) {
+            pixels.unlock();
             return nullptr;
-        indices.insert(indices.end(), line.begin(), line.begin() + width);
+        }
+        memcpy(pixels.row(y), line.data(), static_cast<size_t>(width));
     }
 
     // The palette follows the image data after a marker byte. Without one the
@@ -172,55 +204,59 @@ ALLEGRO_BITMAP *decode_indexed(PcxReader &reader, int width, int height, int byt
             break;
         }
     }
-    if (al_ferror(reader.file))
-        return nullptr;
 
     // Index 0 is transparent, stored as (0, 0, 0, 0) like every transparent
     // pixel the editor makes.
-    uint8_t colors[256][4];
+    uint32_t colors[256];
     for (int i = 0; i < 256; i++)
-        pack_rgba(colors[i], palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2], 255);
-    pack_rgba(colors[0], 0, 0, 0, 0);
+        colors[i] = pixels.pack(palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2], 255);
+    colors[0] = 0;
 
-    ALLEGRO_BITMAP *bitmap = al_create_bitmap(width, height);
-    if (!bitmap)
-        return nullptr;
-    ALLEGRO_LOCKED_REGION *region =
-        al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
-    if (!region) {
-        al_destroy_bitmap(bitmap);
-        return nullptr;
-    }
-    const uint8_t *index = indices.data();
+    // Expand each row in place from its end: pixel x's four bytes never cover
+    // an index still to be read.
     for (int y = 0; y < height; y++) {
-        uint8_t *out = static_cast<uint8_t *>(region->data) + static_cast<ptrdiff_t>(y) * region->pitch;
-        for (int x = 0; x < width; x++, out += 4)
-            memcpy(out, colors[*index++], 4);
+        uint8_t *row = pixels.row(y);
+        for (int x = width - 1; x >= 0; x--)
+            store32(row + 4 * x, colors[row[x]]);
     }
-    al_unlock_bitmap(bitmap);
+    pixels.unlock();
     return bitmap;
 }
 
-ALLEGRO_BITMAP *decode_truecolor(PcxReader &reader, int width, int height, int bytes_per_line)
+ALLEGRO_BITMAP *decode_truecolor(PcxReader &reader, ALLEGRO_BITMAP *bitmap, int width, int height,
+                                 int bytes_per_line)
 {
+    PixelLock pixels;
+    if (!pixels.lock(bitmap))
+        return nullptr;
     // Each line holds the red, green and blue planes one after the other.
     std::vector<uint8_t> line(static_cast<size_t>(bytes_per_line) * 3);
-    std::vector<uint8_t> rgba;
     const uint8_t *red = line.data();
     const uint8_t *green = red + bytes_per_line;
     const uint8_t *blue = green + bytes_per_line;
-    size_t row_bytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; y++) {
-        if (!decode_line(reader, line.data(), bytes_per_line * 3))
+        if (!decode_line(reader, line.data(), bytes_per_line * 3)) {
+            pixels.unlock();
             return nullptr;
-        rgba.resize(rgba.size() + row_bytes);
-        uint8_t *out = &rgba[rgba.size() - row_bytes];
+        }
+        uint8_t *out = pixels.row(y);
         for (int x = 0; x < width; x++, out += 4)
-            pack_rgba(out, red[x], green[x], blue[x], 255);
+            store32(out, pixels.pack(red[x], green[x], blue[x], 255));
     }
-    if (al_ferror(reader.file))
-        return nullptr;
-    return make_bitmap(width, height, rgba.data());
+    pixels.unlock();
+    return bitmap;
+}
+
+// False when the file is known to be too short to hold `bytes` of decoded
+// data: a two-byte run gives at most 63 bytes.
+bool file_can_hold(const PcxReader &reader, int64_t bytes)
+{
+    int64_t size = al_fsize(reader.file);
+    int64_t position = al_ftell(reader.file);
+    if (size < 0 || position < 0)
+        return true;
+    int64_t left = size - position + static_cast<int64_t>(reader.count - reader.position);
+    return left >= 0 && left * 32 >= bytes;
 }
 
 }  // namespace
@@ -244,17 +280,24 @@ ALLEGRO_BITMAP *load_pcx_f(ALLEGRO_FILE *file)
     int planes = header[65];
     int bytes_per_line = read_le16(header + 66);
 
-    // The decoded pixels are gathered before the bitmap is made, so damaged
-    // data fails without touching a half-written bitmap.
     ALLEGRO_BITMAP *bitmap = nullptr;
     if ((planes == 1 || planes == 3) && pello_image_size_ok(width, height) &&
-        bytes_per_line >= width) {
+        bytes_per_line >= width &&
+        file_can_hold(reader, static_cast<int64_t>(bytes_per_line) * planes * height)) {
+        bitmap = al_create_bitmap(static_cast<int>(width), static_cast<int>(height));
+    }
+    if (bitmap) {
+        ALLEGRO_BITMAP *done;
         if (planes == 1)
-            bitmap = decode_indexed(reader, static_cast<int>(width), static_cast<int>(height),
-                                    bytes_per_line);
+            done = decode_indexed(reader, bitmap, static_cast<int>(width), static_cast<int>(height),
+                                  bytes_per_line);
         else
-            bitmap = decode_truecolor(reader, static_cast<int>(width), static_cast<int>(height),
-                                      bytes_per_line);
+            done = decode_truecolor(reader, bitmap, static_cast<int>(width),
+                                    static_cast<int>(height), bytes_per_line);
+        if (!done || al_ferror(file)) {
+            al_destroy_bitmap(bitmap);
+            bitmap = nullptr;
+        }
     }
     reader.rewind_unused();
     return bitmap;

@@ -335,3 +335,38 @@ TEST(PcxFile, LoadsByNameAndFailsForMissingFile)
 }
 
 }  // namespace
+
+namespace {
+
+// The decoder writes in the bitmap's own layout where it can; every layout
+// must give the same colours.
+TEST(PcxFormats, EveryBitmapFormatGivesTheSameColours)
+{
+    std::string bytes = odd_width_indexed();
+    std::string truecolor = pcx_header(pcx_fields(1, 1, 3, 1)) + "\x11\x22\x33";
+    for (int format : {ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_PIXEL_FORMAT_ARGB_8888,
+                       ALLEGRO_PIXEL_FORMAT_RGBA_8888, ALLEGRO_PIXEL_FORMAT_ABGR_8888,
+                       ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_PIXEL_FORMAT_RGBA_4444}) {
+        int before = al_get_new_bitmap_format();
+        al_set_new_bitmap_format(format);
+        Bitmap b = decode(bytes);
+        Bitmap t = decode(truecolor);
+        al_set_new_bitmap_format(before);
+        ASSERT_TRUE(b) << format;
+        ASSERT_TRUE(t) << format;
+        TestRGBA want = ramp_color(13);
+        if (format == ALLEGRO_PIXEL_FORMAT_RGBA_4444) {
+            // Four bits per channel: compare the top four.
+            TestRGBA got = test_pixel(b.get(), 3, 1);
+            EXPECT_EQ(got.r >> 4, want.r >> 4);
+            EXPECT_EQ(got.g >> 4, want.g >> 4);
+            EXPECT_EQ(got.a, 255);
+            continue;
+        }
+        EXPECT_EQ(test_pixel(b.get(), 3, 1), want) << format;
+        EXPECT_EQ(test_pixel(b.get(), 0, 0), (TestRGBA{0, 0, 0, 0})) << format;
+        EXPECT_EQ(test_pixel(t.get(), 0, 0), (TestRGBA{0x11, 0x22, 0x33, 255})) << format;
+    }
+}
+
+}  // namespace
