@@ -1,7 +1,9 @@
 #include "core/palette_loaders.h"
 
+#include "core/packfile_adapter.h"
 #include "core/pcx.h"
 #include "core/raw_image.h"
+#include "qvf/resource.h"
 
 namespace {
 
@@ -14,14 +16,6 @@ ALLEGRO_BITMAP *read_raw(ALLEGRO_FILE *file, int option)
     return pello_load_raw_image_f(file, option);
 }
 
-// Opens the packed file that holds a resource at a non-zero offset.
-ALLEGRO_FILE *open_packed_file(const char *filename)
-{
-    // Packed files cannot be read yet: such resources fail to load.
-    (void)filename;
-    return nullptr;
-}
-
 ALLEGRO_BITMAP *load_image(ImageReader reader, ALLEGRO_FILE *file, const char *filename,
                            int option, unsigned long offset)
 {
@@ -31,7 +25,8 @@ ALLEGRO_BITMAP *load_image(ImageReader reader, ALLEGRO_FILE *file, const char *f
         return nullptr;
     ALLEGRO_FILE *opened = nullptr;
     if (offset != 0) {
-        opened = open_packed_file(filename);
+        // A resource at a non-zero offset sits inside a packed file.
+        opened = pello_fopen_packfile(filename, "rp");
         if (opened && !al_fseek(opened, static_cast<int64_t>(offset), ALLEGRO_SEEK_SET)) {
             al_fclose(opened);
             return nullptr;
@@ -83,4 +78,12 @@ void pello_raw_resource_handler_destroy_proc(void *bitmap)
 {
     if (bitmap)
         al_destroy_bitmap(static_cast<ALLEGRO_BITMAP *>(bitmap));
+}
+
+void pello_register_resource_loaders(void)
+{
+    qvf_register_resource_handler(PELLO_RESOURCE_TYPE_PCX, pello_pcx_resource_handler_proc,
+                                  pello_pcx_resource_handler_destroy_proc);
+    qvf_register_resource_handler(PELLO_RESOURCE_TYPE_RAW, pello_raw_resource_handler_proc,
+                                  pello_raw_resource_handler_destroy_proc);
 }

@@ -1,6 +1,8 @@
 #include "core/palette_loaders.h"
 
+#include "core/packfile.h"
 #include "core/raw_image.h"
+#include "qvf/resource.h"
 #include "support/test_support.h"
 #include "tests/core/pcx_writer.h"
 
@@ -106,6 +108,64 @@ TEST_F(PaletteLoaders, OffsetIntoAPlainFileDoesNotLoad)
     ASSERT_TRUE(test_write_file(pcx, "1234" + small_pcx()));
     EXPECT_EQ(pello_pcx_resource_handler_proc(nullptr, pcx.c_str(), 0, 0, 4), nullptr);
     EXPECT_EQ(pello_raw_resource_handler_proc(nullptr, pcx.c_str(), 0, 0, 4), nullptr);
+}
+
+// Writes `bytes` as a packed file: "w!" stored, "wp" compressed.
+bool write_packed(const std::string &path, const char *mode, const std::string &bytes)
+{
+    PACKFILE *f = pack_fopen(path.c_str(), mode);
+    if (!f)
+        return false;
+    long n = pack_fwrite(bytes.data(), static_cast<long>(bytes.size()), f);
+    pack_fclose(f);
+    return n == static_cast<long>(bytes.size());
+}
+
+TEST_F(PaletteLoaders, OffsetIntoAPackedFile)
+{
+    for (const char *mode : {"w!", "wp"}) {
+        std::string path = dir + "/packed-" + (mode[1] == '!' ? "stored" : "compressed") + ".dat";
+        ASSERT_TRUE(write_packed(path, mode, "12345" + small_pcx() + small_raw()));
+        auto *a = static_cast<ALLEGRO_BITMAP *>(pello_pcx_resource_handler_proc(nullptr, path.c_str(), 0, 0, 5));
+        ASSERT_NE(a, nullptr) << mode;
+        EXPECT_EQ(test_pixel(a, 1, 0), (TestRGBA{20, 40, 60, 255}));
+        pello_pcx_resource_handler_destroy_proc(a);
+        unsigned long raw_offset = 5 + small_pcx().size();
+        auto *b = static_cast<ALLEGRO_BITMAP *>(
+            pello_raw_resource_handler_proc(nullptr, path.c_str(), 1, 0, raw_offset));
+        ASSERT_NE(b, nullptr) << mode;
+        EXPECT_EQ(test_pixel(b, 0, 0), (TestRGBA{0, 0, 0, 0}));
+        EXPECT_EQ(test_pixel(b, 1, 0), (TestRGBA{1, 2, 3, 255}));
+        pello_raw_resource_handler_destroy_proc(b);
+        // An offset past the end of the data loads nothing.
+        EXPECT_EQ(pello_pcx_resource_handler_proc(nullptr, path.c_str(), 0, 0, 100000), nullptr);
+    }
+}
+
+TEST_F(PaletteLoaders, RegisteredTypesLoadAndReloadThroughTheResourceManager)
+{
+    pello_register_resource_loaders();
+    EXPECT_EQ(qvf_resource_handler[PELLO_RESOURCE_TYPE_PCX].proc, &pello_pcx_resource_handler_proc);
+    EXPECT_EQ(qvf_resource_handler[PELLO_RESOURCE_TYPE_RAW].destroy_proc,
+              &pello_raw_resource_handler_destroy_proc);
+
+    std::string pcx = dir + "/managed.pcx", raw = dir + "/managed.raw";
+    ASSERT_TRUE(test_write_file(pcx, small_pcx()));
+    ASSERT_TRUE(test_write_file(raw, small_raw()));
+    void *a = nullptr, *b = nullptr;
+    ASSERT_NE(qvf_load_resource(&a, PELLO_RESOURCE_TYPE_PCX, pcx.c_str(), 0, 0, 0), nullptr);
+    ASSERT_NE(qvf_load_resource(&b, PELLO_RESOURCE_TYPE_RAW, raw.c_str(), 1, 0, 0), nullptr);
+
+    qvf_unload_resources();
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    qvf_reload_resources();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(test_pixel(static_cast<ALLEGRO_BITMAP *>(a), 0, 0), (TestRGBA{10, 30, 50, 255}));
+    EXPECT_EQ(test_pixel(static_cast<ALLEGRO_BITMAP *>(b), 0, 0), (TestRGBA{0, 0, 0, 0}));
+    EXPECT_TRUE(qvf_destroy_resource(a));
+    EXPECT_TRUE(qvf_destroy_resource(b));
 }
 
 }  // namespace
