@@ -6,6 +6,7 @@
 
 #include <allegro5/allegro.h>
 
+#include <stdio.h>
 #include <string>
 
 // The colour the test images give column x, row y of face `face`: opaque,
@@ -16,7 +17,7 @@ inline ALLEGRO_COLOR avatar_test_color(int face, int x, int y)
                        static_cast<unsigned char>(y * 4), 255);
 }
 
-// Saves a width × height image whose face-sized quarters carry
+// Saves a PNG of width × height whose face-sized quarters carry
 // avatar_test_color; columns past 4 × (width / 4) are pure white.
 inline bool avatar_write_image(const std::string &path, int width, int height)
 {
@@ -33,7 +34,9 @@ inline bool avatar_write_image(const std::string &path, int width, int height)
             for (int x = 0; x < width; x++)
                 al_put_pixel(x, y, x < 4 * w ? avatar_test_color(x / w, x % w, y) : al_map_rgb(255, 255, 255));
         al_unlock_bitmap(image);
-        ok = al_save_bitmap(path.c_str(), image);
+        // Always PNG, whatever the name: saved under a ".png" name first.
+        std::string png = path + ".tmp.png";
+        ok = al_save_bitmap(png.c_str(), image) && rename(png.c_str(), path.c_str()) == 0;
         al_destroy_bitmap(image);
     }
     al_restore_state(&state);

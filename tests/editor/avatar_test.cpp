@@ -379,4 +379,44 @@ TEST_F(AvatarTest, FacesAndEditsSurviveResourceUnloadAndReload)
     }
 }
 
+// On a display the image is a video bitmap; Allegro keeps its pixels across
+// a lost display only when it was not made with ALLEGRO_NO_PRESERVE_TEXTURE,
+// which the resource loaders add.
+TEST_F(AvatarTest, OnADisplayTheImageIsAPreservedVideoBitmap)
+{
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_NEW_DISPLAY_PARAMETERS |
+                               ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_new_display_flags(ALLEGRO_WINDOWED);
+    ALLEGRO_DISPLAY *display = al_create_display(64, 64);
+    if (!display) {
+        al_restore_state(&state);
+        GTEST_SKIP() << "no display";
+    }
+    al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);  // the editor's settings
+    for (const char *name : {"video.png", "video.pcx"}) {
+        if (std::string(name).find(".pcx") != std::string::npos)
+            ASSERT_TRUE(test_write_file(file(name), avatar_pcx_bytes(256, 58)));
+        else
+            ASSERT_TRUE(avatar_write_image(file(name), 256, 58));
+        Avatar a = load(file(name));
+        ASSERT_TRUE(a) << name;
+        ALLEGRO_BITMAP *image = a->source->bitmaps->bitmap[0];
+        int flags = al_get_bitmap_flags(image);
+        EXPECT_FALSE(flags & ALLEGRO_MEMORY_BITMAP) << name;
+        EXPECT_FALSE(flags & ALLEGRO_NO_PRESERVE_TEXTURE) << name;
+        EXPECT_TRUE(flags & ALLEGRO_NO_PREMULTIPLIED_ALPHA) << name;
+
+        al_set_target_bitmap(face(a, 3));
+        al_put_pixel(1, 1, al_map_rgba(7, 8, 9, 255));
+        qvf_unload_resources();
+        qvf_reload_resources();
+        EXPECT_EQ(a->source->bitmaps->bitmap[0], image) << name;
+        EXPECT_EQ(test_pixel(face(a, 3), 1, 1), (TestRGBA{7, 8, 9, 255})) << name;
+        al_set_target_backbuffer(display);
+    }
+    al_destroy_display(display);
+    al_restore_state(&state);
+}
+
 }  // namespace
