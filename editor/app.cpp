@@ -1,3 +1,116 @@
+// The editor's entry point and start-up.
 #include "editor/app.h"
 
-int app_main(int, char **) { return 0; }
+#include "core/palette_loaders.h"
+#include "editor/preview.h"
+#include "qvf/qvf.h"
+
+#include <stdio.h>
+#include <string.h>
+
+// The directory the user started the program from; start-up may change the
+// working directory to the data directory afterwards.
+static ALLEGRO_PATH *app_start_directory = nullptr;
+
+static void remember_start_directory(void)
+{
+    char *cwd = al_get_current_directory();
+    if (cwd) {
+        app_start_directory = al_create_path_for_directory(cwd);
+        al_free(cwd);
+    }
+}
+
+char *app_resolve_start_path(const char *file)
+{
+    ALLEGRO_PATH *path = al_create_path(file);
+    if (!path)
+        return nullptr;
+    if (app_start_directory)
+        al_rebase_path(app_start_directory, path); // leaves absolute paths alone
+    const char *text = al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
+    size_t size = strlen(text) + 1;
+    char *copy = static_cast<char *>(al_malloc(size));
+    if (copy)
+        memcpy(copy, text, size);
+    al_destroy_path(path);
+    return copy;
+}
+
+int app_window_scale(int monitor_width, int monitor_height)
+{
+    int sx = monitor_width / APP_VIRTUAL_WIDTH;
+    int sy = monitor_height / APP_VIRTUAL_HEIGHT;
+    if (sx <= 0)
+        sx = 1;
+    if (sy <= 0)
+        return 0;
+    int s = sx < sy ? sx : sy;
+    return s != 1 ? s : 0;
+}
+
+static void scale_window(void)
+{
+    ALLEGRO_MONITOR_INFO info;
+    if (!al_get_monitor_info(0, &info))
+        return;
+    int s = app_window_scale(info.x2 - info.x1, info.y2 - info.y1);
+    if (s)
+        qvf_set_gfx_mode(APP_VIRTUAL_WIDTH * s, APP_VIRTUAL_HEIGHT * s, qvf_flags);
+}
+
+// The command-line mode. Returns true when it ran (start-up then ends).
+static bool run_command_line(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--make_preview") != 0)
+            continue;
+        if (i + 1 >= argc) {
+            printf("Usage: pld-avatar-editor --make_preview <avatar_file>\n");
+            return true;
+        }
+        char *file = app_resolve_start_path(argv[i + 1]);
+        if (file) {
+            app_make_preview(file);
+            al_free(file);
+        } else {
+            printf("Unable to load avatar %s\n", argv[i + 1]);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool app_initialize(APP_STATE *app, int argc, char **argv)
+{
+    memset(app, 0, sizeof(*app));
+    remember_start_directory();
+
+    if (!qvf_initialize("Pello Deluxe Avatar Editor", APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT, 60.0, app_logic,
+                        app_render, APP_QVF_FLAGS, app)) {
+        printf("Error initializing QVF\n");
+        return false;
+    }
+    scale_window();
+
+    al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+
+    // Registered before the command line, so PCX avatars preview too.
+    pello_register_resource_loaders();
+    if (run_command_line(argc, argv)) {
+        app->command_line_done = true;
+        return false;
+    }
+    return true;
+}
+
+int app_main(int argc, char **argv)
+{
+    static APP_STATE app;
+    if (app_initialize(&app, argc, argv))
+        qvf_run();
+    else if (!app.command_line_done)
+        printf("Error: could not initialize QVF!\n");
+    return 0;
+}

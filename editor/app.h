@@ -1,4 +1,93 @@
-// The editor's entry point and application state.
+// The editor's application state, tool numbering and start-up.
 #pragma once
 
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_native_dialog.h>
+
+struct QVF_FONT;
+struct QVGUI_THEME;
+struct QVGUI_DIALOG;
+struct PELLO_AVATAR;
+
+#define APP_MODE_UI 0
+#define APP_MODE_DRAW 1
+#define APP_MODE_FLOAT 2
+
+#define APP_TOOL_PENCIL 0
+#define APP_TOOL_LINE 1
+#define APP_TOOL_FILL 2
+#define APP_TOOL_RECTANGLE 3
+#define APP_TOOL_FILLED_RECTANGLE 4
+#define APP_TOOL_CLEAR 5
+#define APP_TOOL_CIRCLE 6
+#define APP_TOOL_FILLED_CIRCLE 7
+#define APP_TOOL_SELECT 8
+#define APP_TOOL_COUNT 9
+
+#define APP_UNSAVED_QUIT 0
+#define APP_UNSAVED_NEW 1
+#define APP_UNSAVED_OPEN 2
+
+#define APP_VIRTUAL_WIDTH 408
+#define APP_VIRTUAL_HEIGHT 424
+#define APP_QVF_FLAGS 2383 // keyboard, mouse, joystick, sound, aspect, touch, recorded
+
+struct APP_STATE {
+    int mode;
+    ALLEGRO_BITMAP *canvas;
+    ALLEGRO_BITMAP *display_canvas;
+    ALLEGRO_BITMAP *clipboard;
+    ALLEGRO_BITMAP *float_bitmap;
+    ALLEGRO_BITMAP *float_background;
+    ALLEGRO_BITMAP *float_target;
+    int stroke_x, stroke_y;
+    ALLEGRO_COLOR stroke_color;
+    int select_top, select_left, select_right, select_bottom;
+    bool selection;
+    int float_top, float_left, float_right, float_bottom;
+    int modified;
+    ALLEGRO_PATH *file_path;
+    ALLEGRO_PATH *image_path;
+    ALLEGRO_MENU *file_menu, *edit_menu, *tool_menu;
+    int tool_menu_item[APP_TOOL_COUNT];
+    ALLEGRO_MENU *image_menu, *turn_menu, *shift_menu, *help_menu, *menu_bar;
+    int current_tool;
+    bool area_done;
+    ALLEGRO_COLOR left_color;
+    ALLEGRO_COLOR right_color;
+    ALLEGRO_COLOR hover_color;
+    int current_face;
+    QVF_FONT *label_font;
+    ALLEGRO_BITMAP *background_bitmap;
+    ALLEGRO_BITMAP *tool_bitmap[APP_TOOL_COUNT];
+    ALLEGRO_BITMAP *palette_frame_bitmap;
+    ALLEGRO_BITMAP *palette_bitmap;
+    QVGUI_THEME *box_theme, *button_theme, *listbox_theme;
+    QVGUI_DIALOG *about_dialog, *unsaved_dialog, *tags_dialog;
+    char tag_name[1024];
+    char tag_author[1024];
+    char tag_comment[1024];
+    int unsaved_action;
+    char credit_line[256];
+    PELLO_AVATAR *avatar;
+    // True when start-up ended because the command-line mode did its work,
+    // so main must not report a start-up failure.
+    bool command_line_done;
+};
+
+// Start-up; true when the editor is ready to run.
+bool app_initialize(APP_STATE *app, int argc, char **argv);
+// The program's entry point: start-up, then the main loop. Always 0.
 int app_main(int argc, char **argv);
+
+// The integer factor the 408 x 424 window is enlarged by on a monitor of the
+// given size, or 0 when the window keeps its size.
+int app_window_scale(int monitor_width, int monitor_height);
+
+// A file name given on the command line, made absolute against the directory
+// the program was started from. The caller frees the result with al_free.
+char *app_resolve_start_path(const char *file);
+
+// The editor's logic and render procedures, run by the framework's loop.
+void app_logic(void *data);
+void app_render(void *data);

@@ -15,3 +15,5 @@ void qvf_draw_scaled_rotated_bitmap(ALLEGRO_BITMAP *bitmap, ALLEGRO_COLOR tint, 
 ALLEGRO_COLOR interpolate(ALLEGRO_COLOR a, ALLEGRO_COLOR b, float t);
 ALLEGRO_BITMAP *qvf_resize_bitmap(ALLEGRO_BITMAP *bitmap, int width, int height);
 ALLEGRO_BITMAP *qvf_squeeze_bitmap(ALLEGRO_BITMAP *bitmap, int *width, int *height);
+// The squeeze for a given largest texture size.
+ALLEGRO_BITMAP *qvf_squeeze_bitmap_to(ALLEGRO_BITMAP *bitmap, int max_size, int *width, int *height);

@@ -106,6 +106,15 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
                    QVF_PROC render_proc, int flags, void *data);
 int qvf_set_gfx_mode(int width, int height, int flags);
 void qvf_get_base_transform(void);
+// The base transform for a real window of the given size (what
+// qvf_get_base_transform does with the display's size).
+void qvf_compute_base_transform(int real_width, int real_height);
+// Reads the display keys of the configuration for a new display: updates the
+// fullscreen, resizable, OpenGL, aspect and fill bits of qvf_flags and
+// returns the Allegro new-display flags.
+int qvf_choose_display_flags(int flags);
+// True when the configuration value is exactly "true".
+bool qvf_config_is_true(const char *section, const char *key);
 void qvf_set_option(int option, int value);
 bool qvf_save_config(void);
 void qvf_exit(void);
@@ -129,5 +138,8 @@ bool qvf_key_pressed(void);
 void qvf_get_mouse_mickeys(int *dx, int *dy, int *dz);
 void qvf_set_mouse_xy(float x, float y);
 void qvf_clear_touch_data(void);
+// Maps a window coordinate to the virtual screen (toward zero).
+int qvf_virtual_x(double x);
+int qvf_virtual_y(double y);
 bool qvf_push_state(int flags);
 bool qvf_pop_state(void);

@@ -7,9 +7,21 @@
 #include <allegro5/allegro_ttf.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <string>
+
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Keep the per-user files of every test inside the build tree.
+    const std::string home = PLD_TEST_HOME;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("PLD_EDITOR_EXE", PLD_EDITOR_EXE, 0);
+    setenv("PLD_TEST_DATA_DIR", PLD_TEST_DATA_DIR, 0);
     if (!al_init() || !al_init_image_addon() || !al_init_font_addon() ||
         !al_init_ttf_addon() || !al_init_primitives_addon()) {
         fprintf(stderr, "cannot start Allegro for the tests\n");

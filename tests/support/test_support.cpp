@@ -40,6 +40,10 @@ TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y)
 
 std::string test_data_dir()
 {
-    const char *dir = getenv("PLD_TEST_DATA_DIR");
-    return dir ? dir : "data";
+    return PLD_TEST_DATA_DIR;
+}
+
+std::string test_source_dir()
+{
+    return PLD_TEST_SOURCE_DIR;
 }

@@ -23,3 +23,6 @@ TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y);
 
 // Directory holding the built run-time data (the build's data/ folder).
 std::string test_data_dir();
+
+// The project's source tree.
+std::string test_source_dir();

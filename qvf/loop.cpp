@@ -1,0 +1,288 @@
+// The fixed-rate main loop, the framework's event processing, frame drawing,
+// the deferred call and the stack of saved Allegro states.
+#include "qvf/atlas.h"
+#include "qvf/menu.h"
+#include "qvf/qvf.h"
+#include "qvf/resource.h"
+#include "qvf/view.h"
+
+#include <stdio.h>
+
+ALLEGRO_STATE qvf_state_stack[QVF_MAX_STATES];
+int qvf_state_stack_size = 0;
+QVF_EVENT_PROC qvf_event_handler_proc = nullptr;
+QVF_CALL_PROC qvf_queued_call_proc = nullptr;
+intptr_t qvf_queued_call_data = 0;
+int qvf_halted = 0;
+bool qvf_need_redraw = false;
+
+void qvf_set_event_handler(QVF_EVENT_PROC proc)
+{
+    qvf_event_handler_proc = proc;
+}
+
+static void dispatch(ALLEGRO_EVENT *event)
+{
+    if (qvf_event_handler_proc)
+        qvf_event_handler_proc(event, qvf_user_data);
+    else
+        qvf_event_handler(event);
+}
+
+void qvf_run(void)
+{
+    if (qvf_timer)
+        al_start_timer(qvf_timer);
+    while (!qvf_quit) {
+        if (qvf_queued_call_proc) {
+            QVF_CALL_PROC proc = qvf_queued_call_proc;
+            intptr_t data = qvf_queued_call_data;
+            proc(data);
+            qvf_queued_call_proc = nullptr;
+            qvf_queued_call_data = 0;
+        }
+        ALLEGRO_EVENT event;
+        al_wait_for_event(qvf_queue, &event);
+        dispatch(&event);
+        if (qvf_need_redraw && al_is_event_queue_empty(qvf_queue))
+            qvf_render(true);
+        if (qvf_halted == 1) {
+            if (qvf_display)
+                al_acknowledge_drawing_halt(qvf_display);
+            qvf_halted = 2;
+        }
+    }
+    al_free(qvf_developer_name);
+    al_free(qvf_package_name);
+    qvf_developer_name = nullptr;
+    qvf_package_name = nullptr;
+}
+
+void qvf_process_events(void)
+{
+    ALLEGRO_EVENT event;
+    while (qvf_queue && al_get_next_event(qvf_queue, &event))
+        dispatch(&event);
+}
+
+void qvf_render(bool flip)
+{
+    if (qvf_option[QVF_OPTION_RENDER_MODE] == QVF_RENDER_MODE_ALWAYS_CLEAR && qvf_display) {
+        al_set_clipping_rectangle(0, 0, al_get_display_width(qvf_display), al_get_display_height(qvf_display));
+        al_clear_to_color(al_map_rgb(0, 0, 0));
+        qvf_select_view(qvf_current_view);
+    }
+    if (al_get_target_bitmap())
+        al_use_transform(&qvf_current_transform);
+    if (qvf_display && qvf_render_proc && qvf_halted == 0)
+        qvf_render_proc(qvf_user_data);
+    if (flip) {
+        if (qvf_display)
+            al_flip_display();
+        qvf_need_redraw = false;
+    }
+}
+
+bool qvf_queue_call(QVF_CALL_PROC proc, intptr_t data)
+{
+    if (qvf_queued_call_proc)
+        return false;
+    qvf_queued_call_proc = proc;
+    qvf_queued_call_data = data;
+    return true;
+}
+
+bool qvf_push_state(int flags)
+{
+    if (qvf_state_stack_size >= QVF_MAX_STATES)
+        return false;
+    al_store_state(&qvf_state_stack[qvf_state_stack_size++], flags);
+    return true;
+}
+
+bool qvf_pop_state(void)
+{
+    if (qvf_state_stack_size <= 0)
+        return false;
+    al_restore_state(&qvf_state_stack[--qvf_state_stack_size]);
+    return true;
+}
+
+static void set_pointer(int x, int y)
+{
+    qvf_real_mouse_x = x;
+    qvf_real_mouse_y = y;
+    qvf_mouse_x = qvf_virtual_x(x);
+    qvf_mouse_y = qvf_virtual_y(y);
+}
+
+static void follow_pointer_with_touch_0(void)
+{
+    if (qvf_touch[0].active) {
+        qvf_touch[0].x = qvf_mouse_x;
+        qvf_touch[0].y = qvf_mouse_y;
+    }
+}
+
+static void mouse_button_event(const ALLEGRO_MOUSE_EVENT &mouse, bool down)
+{
+    qvf_touch[0].active = down;
+    if (mouse.button >= 1 && mouse.button <= QVF_MAX_MOUSE_BUTTONS)
+        qvf_mouse_button[mouse.button - 1] = down;
+    set_pointer(mouse.x, mouse.y);
+    qvf_mouse_z = mouse.z;
+    qvf_touch[0].x = qvf_mouse_x;
+    qvf_touch[0].y = qvf_mouse_y;
+    if (down)
+        qvf_touch[0].primary = true;
+    else
+        qvf_touch[0].released = true;
+}
+
+static QVF_TOUCH *touch_entry(const ALLEGRO_TOUCH_EVENT &touch)
+{
+    if (touch.id < 0 || touch.id + 1 >= QVF_MAX_TOUCHES)
+        return nullptr;
+    QVF_TOUCH *entry = &qvf_touch[touch.id + 1];
+    entry->x = (touch.x - qvf_display_offset_x) * qvf_mouse_scale_x;
+    entry->y = (touch.y - qvf_display_offset_y) * qvf_mouse_scale_y;
+    return entry;
+}
+
+static void display_resized(ALLEGRO_EVENT *event)
+{
+    ALLEGRO_DISPLAY *display = event->display.source;
+    al_acknowledge_resize(display);
+    qvf_get_base_transform();
+    if (qvf_default_view) {
+        qvf_default_view->need_update = true;
+        qvf_select_view(qvf_default_view);
+    }
+    if (qvf_display) {
+        al_set_clipping_rectangle(0, 0, al_get_display_width(qvf_display), al_get_display_height(qvf_display));
+        al_clear_to_color(al_map_rgb(0, 0, 0));
+        al_flip_display();
+        al_clear_to_color(al_map_rgb(0, 0, 0));
+    }
+    qvf_select_view(qvf_current_view);
+    if (qvf_display_width != 0 && qvf_display_height != 0) {
+        qvf_mouse_scale_x = static_cast<float>(static_cast<double>(qvf_virtual_display_width) / qvf_display_width);
+        qvf_mouse_scale_y = static_cast<float>(static_cast<double>(qvf_virtual_display_height) / qvf_display_height);
+    }
+    if (qvf_config && qvf_display) {
+        char text[32];
+        snprintf(text, sizeof(text), "%d", al_get_display_width(qvf_display));
+        al_set_config_value(qvf_config, "QVF", "display_width", text);
+        snprintf(text, sizeof(text), "%d", al_get_display_height(qvf_display));
+        al_set_config_value(qvf_config, "QVF", "display_height", text);
+    }
+}
+
+void qvf_event_handler(ALLEGRO_EVENT *event)
+{
+    switch (event->type) {
+    case ALLEGRO_EVENT_JOYSTICK_AXIS:
+    case ALLEGRO_EVENT_JOYSTICK_BUTTON_DOWN:
+    case ALLEGRO_EVENT_JOYSTICK_BUTTON_UP: {
+        int i = qvf_get_joystick_number(event->joystick.id);
+        if (i >= 0)
+            al_get_joystick_state(qvf_joystick[i], &qvf_joystick_state[i]);
+        break;
+    }
+    case ALLEGRO_EVENT_KEY_DOWN:
+        if (event->keyboard.keycode >= 0 && event->keyboard.keycode < ALLEGRO_KEY_MAX)
+            qvf_key[event->keyboard.keycode] = true;
+        break;
+    case ALLEGRO_EVENT_KEY_CHAR:
+        if (event->keyboard.unichar != -1 && qvf_key_buffer_keys < QVF_KEY_BUFFER_SIZE)
+            qvf_add_key(event->keyboard.unichar);
+        if (event->keyboard.repeat && event->keyboard.keycode >= 0 && event->keyboard.keycode < ALLEGRO_KEY_MAX)
+            qvf_key[event->keyboard.keycode] = true;
+        break;
+    case ALLEGRO_EVENT_KEY_UP:
+        if (event->keyboard.keycode >= 0 && event->keyboard.keycode < ALLEGRO_KEY_MAX)
+            qvf_key[event->keyboard.keycode] = false;
+        break;
+    case ALLEGRO_EVENT_MOUSE_AXES:
+        set_pointer(event->mouse.x, event->mouse.y);
+        qvf_mouse_z = event->mouse.z;
+        follow_pointer_with_touch_0();
+        break;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
+        mouse_button_event(event->mouse, true);
+        break;
+    case ALLEGRO_EVENT_MOUSE_BUTTON_UP:
+        mouse_button_event(event->mouse, false);
+        break;
+    case ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY:
+        qvf_mouse_hidden = false;
+        break;
+    case ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY:
+        qvf_mouse_hidden = true;
+        break;
+    case ALLEGRO_EVENT_MOUSE_WARPED:
+        set_pointer(event->mouse.x, event->mouse.y);
+        follow_pointer_with_touch_0();
+        break;
+    case ALLEGRO_EVENT_TIMER:
+        qvf_android_support_helper();
+        qvf_update_menus(qvf_user_data);
+        if (qvf_logic_proc)
+            qvf_logic_proc(qvf_user_data);
+        qvf_need_redraw = true;
+        break;
+    case ALLEGRO_EVENT_DISPLAY_RESIZE:
+        display_resized(event);
+        break;
+    case ALLEGRO_EVENT_DISPLAY_CLOSE:
+        if (event->display.source == qvf_display)
+            qvf_exit();
+        break;
+    case ALLEGRO_EVENT_DISPLAY_FOUND:
+        qvf_unload_atlases();
+        qvf_unload_resources();
+        qvf_reload_resources();
+        qvf_rebuild_atlases();
+        break;
+    case ALLEGRO_EVENT_DISPLAY_HALT_DRAWING:
+        if (qvf_timer)
+            al_stop_timer(qvf_timer);
+        qvf_unload_atlases();
+        qvf_unload_resources();
+        qvf_halted = 1;
+        // The editor plays no music, so there is no stream to pause.
+        qvf_save_config();
+        break;
+    case ALLEGRO_EVENT_DISPLAY_RESUME_DRAWING:
+        if (qvf_display)
+            al_acknowledge_drawing_resume(qvf_display);
+        qvf_halted = 0;
+        qvf_reload_resources();
+        qvf_rebuild_atlases();
+        qvf_set_clipping_rectangle(0, 0, 0, 0);
+        if (qvf_timer)
+            al_start_timer(qvf_timer);
+        break;
+    case ALLEGRO_EVENT_TOUCH_BEGIN:
+        if (QVF_TOUCH *touch = touch_entry(event->touch)) {
+            touch->active = true;
+            touch->primary = event->touch.primary;
+        }
+        break;
+    case ALLEGRO_EVENT_TOUCH_MOVE:
+        touch_entry(event->touch);
+        break;
+    case ALLEGRO_EVENT_TOUCH_END:
+    case ALLEGRO_EVENT_TOUCH_CANCEL:
+        if (QVF_TOUCH *touch = touch_entry(event->touch)) {
+            touch->active = false;
+            touch->released = true;
+        }
+        break;
+    case ALLEGRO_EVENT_MENU_CLICK:
+        qvf_process_menu_click(static_cast<int>(event->user.data1), qvf_user_data);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,84 @@
+// The editor's entry point: window sizing, the command line and a whole run
+// from start to the window's close button.
+#include "editor/app.h"
+#include "support/run_program.h"
+#include "support/test_support.h"
+#include "support/x11_window.h"
+
+#include <allegro5/allegro.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WindowScale, LargestIntegerFactorTheMonitorAllows)
+{
+    struct {
+        int w, h, scale;
+    } cases[] = {
+        {1920, 1080, 2}, // sx 4, sy 2: an 816 x 848 window
+        {800, 600, 0},   // factor 1: unchanged
+        {1280, 400, 0},  // too low for even one factor: unchanged
+        {300, 900, 0},   // sx 0 counts as 1
+        {3840, 2160, 5},
+        {0, 0, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(app_window_scale(c.w, c.h), c.scale) << c.w << " x " << c.h;
+}
+
+class EditorRun : public testing::Test {
+protected:
+    std::string home, dir;
+    void SetUp() override
+    {
+        home = test_make_temp_dir("home");
+        dir = test_make_temp_dir("work");
+        ASSERT_FALSE(home.empty());
+        ASSERT_FALSE(dir.empty());
+    }
+};
+
+TEST_F(EditorRun, MakePreviewWithoutAFilePrintsUsage)
+{
+    TestRun run = test_run_editor({"--make_preview"}, dir, home);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "Usage: pld-avatar-editor --make_preview <avatar_file>\n");
+}
+
+TEST_F(EditorRun, MakePreviewOfAMissingFileReportsIt)
+{
+    TestRun run = test_run_editor({"--other", "--make_preview", "missing.png", "ignored"}, dir, home);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "Unable to load avatar " + dir + "/missing.png\n")
+        << "a relative name is taken from the directory the program started in";
+    EXPECT_FALSE(al_filename_exists((dir + "/missing.qva").c_str()));
+}
+
+// Start, look at the window, press the close button: exit status 0 and the
+// window position saved. Unrecognised spellings of the option are ignored.
+TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
+{
+    TestChild child = test_start_editor({"--MAKE_PREVIEW", "--make_preview=x"}, dir, home);
+    std::vector<TestWindowSize> sizes;
+    bool found = test_find_window("Pello Deluxe Avatar Editor", 20, &sizes);
+    bool has_canvas = false;
+    for (const TestWindowSize &s : sizes)
+        has_canvas = has_canvas || (s.width == 816 && s.height == 848);
+    bool closed = found && test_request_close("Pello Deluxe Avatar Editor");
+    TestRun run = test_finish(child, 20);
+
+    ASSERT_TRUE(found) << "no window titled \"Pello Deluxe Avatar Editor\"";
+    EXPECT_TRUE(has_canvas) << "a 1920 x 1080 screen gives an 816 x 848 drawing area";
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+
+    ALLEGRO_CONFIG *cfg =
+        al_load_config_file((home + "/.config/va-v/Pello Deluxe Avatar Editor/settings.ini").c_str());
+    ASSERT_NE(cfg, nullptr) << "settings.ini is written on exit";
+    EXPECT_NE(al_get_config_value(cfg, "QVF", "window_pos_x"), nullptr);
+    EXPECT_NE(al_get_config_value(cfg, "QVF", "window_pos_y"), nullptr);
+    al_destroy_config(cfg);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// The input state kept by the framework's event processing.
+#include "qvf/qvf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class Input : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvf_clear_keys();
+        qvf_clear_touch_data();
+        memset(qvf_key, 0, sizeof(qvf_key));
+        memset(qvf_mouse_button, 0, sizeof(qvf_mouse_button));
+        // A 408-wide virtual screen shown 1039 wide at offset (440, 0).
+        qvf_display_offset_x = 440;
+        qvf_display_offset_y = 0;
+        qvf_mouse_scale_x = static_cast<float>(408.0 / 1039.0);
+        qvf_mouse_scale_y = static_cast<float>(424.0 / 1080.0);
+    }
+
+    static ALLEGRO_EVENT key_event(ALLEGRO_EVENT_TYPE type, int keycode, int unichar = 0, bool repeat = false)
+    {
+        ALLEGRO_EVENT e;
+        memset(&e, 0, sizeof(e));
+        e.type = type;
+        e.keyboard.keycode = keycode;
+        e.keyboard.unichar = unichar;
+        e.keyboard.repeat = repeat;
+        return e;
+    }
+
+    static ALLEGRO_EVENT mouse_event(ALLEGRO_EVENT_TYPE type, int x, int y, unsigned button = 0, int z = 0)
+    {
+        ALLEGRO_EVENT e;
+        memset(&e, 0, sizeof(e));
+        e.type = type;
+        e.mouse.x = x;
+        e.mouse.y = y;
+        e.mouse.z = z;
+        e.mouse.button = button;
+        return e;
+    }
+};
+
+TEST_F(Input, PointerMapsIntoVirtualCoordinates)
+{
+    struct {
+        int real_x, virtual_x;
+    } cases[] = {
+        {500, 23},   // trunc(60 * 408 / 1039)
+        {100, -133}, // in the left bar: trunc(-340 * 408 / 1039), toward zero
+        {440, 0},
+        {1479, 407}, // the 32-bit scale is a hair below 408 / 1039
+    };
+    for (const auto &c : cases) {
+        ALLEGRO_EVENT e = mouse_event(ALLEGRO_EVENT_MOUSE_AXES, c.real_x, 540, 0, 7);
+        qvf_event_handler(&e);
+        EXPECT_EQ(qvf_mouse_x, c.virtual_x) << "real x " << c.real_x;
+        EXPECT_EQ(qvf_real_mouse_x, c.real_x);
+        EXPECT_EQ(qvf_mouse_y, 211); // 540 * (424 / 1080 as a float) is a hair below 212
+        EXPECT_EQ(qvf_mouse_z, 7);
+    }
+}
+
+TEST_F(Input, CharacterBufferIsLastInFirstOut)
+{
+    for (int c : {'a', 'b'}) {
+        ALLEGRO_EVENT e = key_event(ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_A, c);
+        qvf_event_handler(&e);
+    }
+    EXPECT_TRUE(qvf_key_pressed());
+    EXPECT_EQ(qvf_read_key(0), 'b');
+    EXPECT_EQ(qvf_read_key(0), 'a');
+    EXPECT_EQ(qvf_read_key(0), 0);
+    EXPECT_FALSE(qvf_key_pressed());
+}
+
+TEST_F(Input, ReadKeyConvertsCase)
+{
+    struct {
+        int typed, flags, expected;
+    } cases[] = {
+        {'Q', QVF_KEY_TO_LOWER, 'q'},
+        {'q', QVF_KEY_TO_UPPER, 'Q'},
+        {'q', QVF_KEY_TO_LOWER | QVF_KEY_TO_UPPER, 'q'}, // lower wins
+        {'Q', QVF_KEY_TO_LOWER | QVF_KEY_TO_UPPER, 'q'},
+        {'1', QVF_KEY_TO_UPPER, '1'},
+        {0xE9, QVF_KEY_TO_UPPER, 0xE9}, // only ASCII letters change
+        {'Z', 0, 'Z'},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(qvf_add_key(c.typed));
+        EXPECT_EQ(qvf_read_key(c.flags), c.expected) << c.typed << " flags " << c.flags;
+    }
+}
+
+TEST_F(Input, CharacterBufferHolds256)
+{
+    for (int i = 0; i < QVF_KEY_BUFFER_SIZE; i++)
+        ASSERT_TRUE(qvf_add_key('a' + i % 26));
+    EXPECT_FALSE(qvf_add_key('x'));
+    ALLEGRO_EVENT e = key_event(ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_X, 'x');
+    qvf_event_handler(&e);
+    EXPECT_EQ(qvf_key_buffer_keys, QVF_KEY_BUFFER_SIZE);
+    EXPECT_EQ(qvf_read_key(0), 'a' + 255 % 26);
+}
+
+TEST_F(Input, CharacterMinusOneIsNotBuffered)
+{
+    ALLEGRO_EVENT none = key_event(ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_LSHIFT, -1);
+    qvf_event_handler(&none);
+    EXPECT_FALSE(qvf_key_pressed());
+    ALLEGRO_EVENT zero = key_event(ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_F1, 0);
+    qvf_event_handler(&zero);
+    EXPECT_EQ(qvf_key_buffer_keys, 1); // 0 is appended like any other character
+}
+
+TEST_F(Input, AutoRepeatSetsTheKeyAgain)
+{
+    ALLEGRO_EVENT down = key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_LEFT);
+    qvf_event_handler(&down);
+    EXPECT_TRUE(qvf_key[ALLEGRO_KEY_LEFT]);
+    qvf_key[ALLEGRO_KEY_LEFT] = false; // the program consumes the press
+
+    ALLEGRO_EVENT first = key_event(ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_LEFT, 0, false);
+    qvf_event_handler(&first);
+    EXPECT_FALSE(qvf_key[ALLEGRO_KEY_LEFT]) << "a non-repeat character does not set the key";
+
+    ALLEGRO_EVENT repeat = key_event(ALLEGRO_EVENT_KEY_CHAR, ALLEGRO_KEY_LEFT, 0, true);
+    qvf_event_handler(&repeat);
+    EXPECT_TRUE(qvf_key[ALLEGRO_KEY_LEFT]);
+
+    ALLEGRO_EVENT up = key_event(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_LEFT);
+    qvf_event_handler(&up);
+    EXPECT_FALSE(qvf_key[ALLEGRO_KEY_LEFT]);
+}
+
+TEST_F(Input, MouseButtonsDriveTouchZero)
+{
+    ALLEGRO_EVENT down = mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 500, 540, 1);
+    qvf_event_handler(&down);
+    EXPECT_TRUE(qvf_mouse_button[0]);
+    EXPECT_TRUE(qvf_touch[0].active);
+    EXPECT_TRUE(qvf_touch[0].primary);
+    EXPECT_FALSE(qvf_touch[0].released);
+    EXPECT_FLOAT_EQ(qvf_touch[0].x, 23);
+
+    ALLEGRO_EVENT move = mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 1479, 0);
+    qvf_event_handler(&move);
+    EXPECT_FLOAT_EQ(qvf_touch[0].x, 407) << "an active touch 0 follows the pointer";
+
+    ALLEGRO_EVENT up = mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 940, 540, 1);
+    qvf_event_handler(&up);
+    EXPECT_FALSE(qvf_mouse_button[0]);
+    EXPECT_FALSE(qvf_touch[0].active);
+    EXPECT_TRUE(qvf_touch[0].released);
+
+    ALLEGRO_EVENT after = mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 500, 0);
+    qvf_event_handler(&after);
+    EXPECT_FLOAT_EQ(qvf_touch[0].x, 196) << "an inactive touch 0 stays where the button went up";
+    EXPECT_TRUE(qvf_touch[0].released) << "released stays set until cleared";
+
+    qvf_clear_touch_data();
+    EXPECT_FALSE(qvf_touch[0].released);
+}
+
+TEST_F(Input, OutOfRangeButtonsAndTouchesAreIgnored)
+{
+    ALLEGRO_EVENT big = mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 500, 0, 17);
+    qvf_event_handler(&big);
+    for (bool b : qvf_mouse_button)
+        EXPECT_FALSE(b);
+
+    ALLEGRO_EVENT touch;
+    memset(&touch, 0, sizeof(touch));
+    touch.type = ALLEGRO_EVENT_TOUCH_BEGIN;
+    touch.touch.id = 63;
+    qvf_event_handler(&touch);
+    for (int i = 1; i < QVF_MAX_TOUCHES; i++)
+        EXPECT_FALSE(qvf_touch[i].active) << i;
+
+    touch.touch.id = 62;
+    touch.touch.x = 500;
+    touch.touch.y = 540;
+    touch.touch.primary = true;
+    qvf_event_handler(&touch);
+    EXPECT_TRUE(qvf_touch[63].active);
+    EXPECT_TRUE(qvf_touch[63].primary);
+    EXPECT_NEAR(qvf_touch[63].x, 60 * 408.0 / 1039.0, 1e-3) << "touch positions are not truncated";
+
+    touch.type = ALLEGRO_EVENT_TOUCH_END;
+    qvf_event_handler(&touch);
+    EXPECT_FALSE(qvf_touch[63].active);
+    EXPECT_TRUE(qvf_touch[63].released);
+}
+
+TEST_F(Input, MickeysAreTheNegatedMovementSinceTheLastCall)
+{
+    qvf_display_offset_x = 0;
+    qvf_mouse_scale_x = qvf_mouse_scale_y = 1.0f;
+    ALLEGRO_EVENT a = mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 10, 20, 0, 1);
+    qvf_event_handler(&a);
+    qvf_get_mouse_mickeys(nullptr, nullptr, nullptr);
+    ALLEGRO_EVENT b = mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 15, 12, 0, 3);
+    qvf_event_handler(&b);
+    int dx = 0, dy = 0, dz = 0;
+    qvf_get_mouse_mickeys(&dx, &dy, &dz);
+    EXPECT_EQ(dx, -5);
+    EXPECT_EQ(dy, 8);
+    EXPECT_EQ(dz, -2);
+    qvf_get_mouse_mickeys(&dx, &dy, &dz);
+    EXPECT_EQ(dx, 0);
+}
+
+TEST_F(Input, EnterAndLeaveTrackVisibility)
+{
+    ALLEGRO_EVENT leave = mouse_event(ALLEGRO_EVENT_MOUSE_LEAVE_DISPLAY, 0, 0);
+    qvf_event_handler(&leave);
+    EXPECT_TRUE(qvf_mouse_hidden);
+    ALLEGRO_EVENT enter = mouse_event(ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY, 0, 0);
+    qvf_event_handler(&enter);
+    EXPECT_FALSE(qvf_mouse_hidden);
+}
+
+} // namespace

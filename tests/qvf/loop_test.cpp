@@ -1,0 +1,174 @@
+// The main loop: ticks, frames, the program's event handler, the deferred
+// call and the state stack. The loop runs on a queue fed by a user event
+// source; a program handler turns each user event into a timer event.
+#include "qvf/qvf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string trace;
+int events_seen = 0;
+bool forward_timer = true;
+int quit_after_events = 0;
+
+void logic(void *) { trace += "L"; }
+void render(void *) { trace += "R"; }
+
+void handler(ALLEGRO_EVENT *event, void *data)
+{
+    EXPECT_EQ(data, &trace);
+    events_seen++;
+    if (forward_timer && event->type == 1024) {
+        ALLEGRO_EVENT tick;
+        memset(&tick, 0, sizeof(tick));
+        tick.type = ALLEGRO_EVENT_TIMER;
+        qvf_event_handler(&tick);
+    }
+    if (events_seen == quit_after_events)
+        qvf_quit = true;
+}
+
+class Loop : public testing::Test {
+protected:
+    ALLEGRO_EVENT_SOURCE source;
+
+    void SetUp() override
+    {
+        trace.clear();
+        events_seen = 0;
+        forward_timer = true;
+        qvf_quit = false;
+        qvf_need_redraw = false;
+        qvf_display = al_create_display(64, 64);
+        ASSERT_NE(qvf_display, nullptr) << "the loop tests need an X display";
+        qvf_queue = al_create_event_queue();
+        qvf_timer = al_create_timer(1000.0); // never ticks during the test
+        al_init_user_event_source(&source);
+        al_register_event_source(qvf_queue, &source);
+        qvf_logic_proc = logic;
+        qvf_render_proc = render;
+        qvf_user_data = &trace;
+    }
+
+    void TearDown() override
+    {
+        qvf_set_event_handler(nullptr);
+        al_destroy_user_event_source(&source);
+        al_destroy_event_queue(qvf_queue);
+        al_destroy_timer(qvf_timer);
+        qvf_queue = nullptr;
+        qvf_timer = nullptr;
+        al_destroy_display(qvf_display);
+        qvf_display = nullptr;
+    }
+
+    void emit(int count)
+    {
+        for (int i = 0; i < count; i++) {
+            ALLEGRO_EVENT e;
+            memset(&e, 0, sizeof(e));
+            e.user.type = 1024;
+            al_emit_user_event(&source, &e, nullptr);
+        }
+    }
+};
+
+TEST_F(Loop, QueuedTicksRunTheLogicBeforeOneFrame)
+{
+    qvf_set_event_handler(handler);
+    emit(2);
+    quit_after_events = 2;
+    qvf_run();
+    EXPECT_EQ(trace, "LLR") << "two ticks, then one frame once the queue drained";
+    EXPECT_FALSE(qvf_need_redraw);
+    EXPECT_EQ(events_seen, 2);
+}
+
+TEST_F(Loop, FrameWaitsForTheQueueToDrain)
+{
+    // The handler quits on the first event while a second one waits: the
+    // logic ran, but no frame was shown because the queue was not empty.
+    qvf_set_event_handler(handler);
+    emit(2);
+    quit_after_events = 1;
+    qvf_run();
+    EXPECT_EQ(trace, "L");
+    EXPECT_TRUE(qvf_need_redraw);
+}
+
+TEST_F(Loop, HandlerThatDoesNotForwardStopsTheLogic)
+{
+    forward_timer = false;
+    qvf_set_event_handler(handler);
+    emit(3);
+    quit_after_events = 3;
+    qvf_run();
+    EXPECT_EQ(trace, "");
+    EXPECT_FALSE(qvf_need_redraw);
+}
+
+intptr_t called_with = 0;
+int calls = 0;
+void deferred(intptr_t value)
+{
+    called_with = value;
+    calls++;
+}
+
+TEST_F(Loop, DeferredCallRunsOnceBeforeTheNextWait)
+{
+    calls = 0;
+    EXPECT_TRUE(qvf_queue_call(deferred, 42));
+    EXPECT_FALSE(qvf_queue_call(deferred, 7)) << "a second call while one is pending is dropped";
+    qvf_set_event_handler(handler);
+    emit(2);
+    quit_after_events = 2;
+    qvf_run();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(called_with, 42);
+    EXPECT_EQ(qvf_queued_call_proc, nullptr);
+    EXPECT_TRUE(qvf_queue_call(deferred, 7));
+    qvf_queued_call_proc = nullptr;
+}
+
+TEST_F(Loop, RenderWithoutFlipKeepsTheRedrawFlag)
+{
+    qvf_need_redraw = true;
+    qvf_render(false);
+    EXPECT_TRUE(qvf_need_redraw);
+    qvf_render(true);
+    EXPECT_FALSE(qvf_need_redraw);
+    EXPECT_EQ(trace, "RR");
+    qvf_halted = 2;
+    qvf_render(true);
+    EXPECT_EQ(trace, "RR") << "no drawing while halted";
+    qvf_halted = 0;
+}
+
+TEST(StateStack, HoldsSixteenStates)
+{
+    ALLEGRO_BITMAP *a = al_create_bitmap(4, 4);
+    ALLEGRO_BITMAP *b = al_create_bitmap(4, 4);
+    al_set_target_bitmap(a);
+    EXPECT_FALSE(qvf_pop_state());
+    ASSERT_TRUE(qvf_push_state(ALLEGRO_STATE_TARGET_BITMAP));
+    al_set_target_bitmap(b);
+    for (int i = 1; i < QVF_MAX_STATES; i++)
+        ASSERT_TRUE(qvf_push_state(ALLEGRO_STATE_TARGET_BITMAP)) << i;
+    EXPECT_FALSE(qvf_push_state(ALLEGRO_STATE_TARGET_BITMAP));
+    for (int i = 1; i < QVF_MAX_STATES; i++)
+        ASSERT_TRUE(qvf_pop_state());
+    EXPECT_EQ(al_get_target_bitmap(), b);
+    ASSERT_TRUE(qvf_pop_state());
+    EXPECT_EQ(al_get_target_bitmap(), a);
+    EXPECT_FALSE(qvf_pop_state());
+    al_set_target_bitmap(nullptr);
+    al_destroy_bitmap(a);
+    al_destroy_bitmap(b);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// Menu item numbering, click routing, the refresh cycle and the desktop
+// helpers.
+#include "qvf/menu.h"
+#include "qvf/qvf.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int clicks[QVF_MAX_MENU_ITEMS];
+int updates[QVF_MAX_MENU_ITEMS];
+
+int click(int id, void *data)
+{
+    clicks[id]++;
+    return *static_cast<int *>(data) + id;
+}
+
+int update(ALLEGRO_MENU *, int id, void *)
+{
+    updates[id]++;
+    return 0;
+}
+
+class Menus : public testing::Test {
+protected:
+    ALLEGRO_MENU *menu = nullptr;
+    void SetUp() override
+    {
+        ASSERT_TRUE(al_init_native_dialog_addon());
+        menu = al_create_menu();
+        qvf_reset_menus();
+        qvf_enable_menus(true);
+        memset(clicks, 0, sizeof(clicks));
+        memset(updates, 0, sizeof(updates));
+    }
+    void TearDown() override { al_destroy_menu(menu); }
+};
+
+TEST_F(Menus, ItemsAreNumberedFromOneAndSeparatorsGetNoId)
+{
+    EXPECT_EQ(qvf_add_menu_item(menu, "&First", 0, nullptr, click, update), 1);
+    EXPECT_EQ(qvf_add_menu_item(menu, nullptr, 0, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(qvf_add_menu_item(menu, "Second", 0, nullptr, click, nullptr), 2);
+    EXPECT_EQ(qvf_menu[2], menu);
+    EXPECT_EQ(qvf_menu_update_proc[2], nullptr);
+    qvf_reset_menus();
+    EXPECT_EQ(qvf_add_menu_item(menu, "Again", 0, nullptr, nullptr, nullptr), 1);
+}
+
+TEST_F(Menus, IdsRunOutAt511)
+{
+    for (int i = 1; i < QVF_MAX_MENU_ITEMS; i++)
+        ASSERT_EQ(qvf_add_menu_item(menu, "x", 0, nullptr, nullptr, nullptr), i);
+    EXPECT_EQ(qvf_add_menu_item(menu, "one too many", 0, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(qvf_add_menu_item(menu, nullptr, 0, nullptr, nullptr, nullptr), -1);
+}
+
+TEST_F(Menus, ClicksReachTheirProcedureOnlyWhileAllowed)
+{
+    int base = 100;
+    int id = qvf_add_menu_item(menu, "Item", 0, nullptr, click, nullptr);
+    int bare = qvf_add_menu_item(menu, "No procedure", 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(qvf_process_menu_click(id, &base), 100 + id);
+    EXPECT_EQ(qvf_process_menu_click(bare, &base), 0);
+    EXPECT_EQ(qvf_process_menu_click(bare + 1, &base), 0) << "ids not given out yet";
+    EXPECT_EQ(qvf_process_menu_click(0, &base), 0);
+
+    qvf_enable_menus(false);
+    EXPECT_FALSE(qvf_menus_enabled());
+    EXPECT_EQ(qvf_process_menu_click(id, &base), 0);
+    EXPECT_EQ(clicks[id], 1) << "a click while menus are not allowed is lost";
+
+    ALLEGRO_EVENT e;
+    memset(&e, 0, sizeof(e));
+    e.type = ALLEGRO_EVENT_MENU_CLICK;
+    e.user.data1 = id;
+    qvf_user_data = &base;
+    qvf_enable_menus(true);
+    qvf_event_handler(&e);
+    EXPECT_EQ(clicks[id], 2) << "the event handler routes menu clicks";
+}
+
+TEST_F(Menus, RefreshRunsEachUpdateOnceAtTheNextTick)
+{
+    int a = qvf_add_menu_item(menu, "A", 0, nullptr, nullptr, update);
+    int b = qvf_add_menu_item(menu, "B", 0, nullptr, nullptr, update);
+    qvf_update_menus(nullptr);
+    EXPECT_EQ(updates[a], 0) << "nothing is due before a refresh";
+    qvf_refresh_menus();
+    qvf_refresh_menus();
+    qvf_refresh_menus();
+    ALLEGRO_EVENT tick;
+    memset(&tick, 0, sizeof(tick));
+    tick.type = ALLEGRO_EVENT_TIMER;
+    qvf_event_handler(&tick);
+    qvf_event_handler(&tick);
+    EXPECT_EQ(updates[a], 1);
+    EXPECT_EQ(updates[b], 1);
+    EXPECT_FALSE(qvf_refresh_menus_needed);
+}
+
+TEST_F(Menus, ItemFlagsChangeOnlyWhenDifferent)
+{
+    int id = qvf_add_menu_item(menu, "Check", ALLEGRO_MENU_ITEM_CHECKBOX, nullptr, nullptr, nullptr);
+    qvf_set_menu_item_flags(menu, id, ALLEGRO_MENU_ITEM_CHECKED);
+    EXPECT_TRUE(al_get_menu_item_flags(menu, id) & ALLEGRO_MENU_ITEM_CHECKED);
+    qvf_set_menu_item_flags(menu, id, ALLEGRO_MENU_ITEM_DISABLED);
+    EXPECT_TRUE(al_get_menu_item_flags(menu, id) & ALLEGRO_MENU_ITEM_DISABLED);
+    EXPECT_FALSE(al_get_menu_item_flags(menu, id) & ALLEGRO_MENU_ITEM_CHECKED);
+}
+
+TEST(TextToUtf8, ReadsBytesAsLatin1)
+{
+    struct {
+        const char *text;
+        int size;
+        std::string expected;
+    } cases[] = {
+        {"A\xB3" "B", 256, std::string("A\xC2\xB3" "B")},
+        {"A\xB3" "B", 3, std::string("A\xC2")}, // cut after size - 1 bytes, splitting C2 B3
+        {"abc", 4, "abc"},
+        {"abc", 3, "ab"},
+        {"", 8, ""},
+    };
+    for (const auto &c : cases) {
+        char buffer[256];
+        memset(buffer, 'Z', sizeof(buffer));
+        EXPECT_EQ(qvf_windows_text_to_utf8(c.text, buffer, c.size), buffer);
+        EXPECT_EQ(std::string(buffer), c.expected) << c.text << " size " << c.size;
+    }
+}
+
+// A stand-in xdg-open on the PATH records the arguments it was given.
+TEST(OpenUrl, PassesTheUrlAsOneArgumentWithoutAShell)
+{
+    std::string dir = test_make_temp_dir("xdg");
+    ASSERT_FALSE(dir.empty());
+    std::string script = dir + "/xdg-open";
+    std::string log = dir + "/args";
+    ASSERT_TRUE(test_write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log +
+                                            "'; done\n"));
+    chmod(script.c_str(), 0755);
+    std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir + ":" + old_path).c_str(), 1);
+
+    qvf_timer = al_create_timer(1.0);
+    al_start_timer(qvf_timer);
+    const std::string url = "http://example.com/a b;touch " + dir + "/pwned$(id)";
+    EXPECT_TRUE(qvf_open_url(url.c_str()));
+    EXPECT_TRUE(al_get_timer_started(qvf_timer)) << "the timer runs again after the call";
+
+    for (int i = 0; i < 100 && test_read_file(log).empty(); i++)
+        usleep(20000);
+    EXPECT_EQ(test_read_file(log), url + "\n");
+    EXPECT_FALSE(al_filename_exists((dir + "/pwned").c_str()));
+    setenv("PATH", old_path.c_str(), 1);
+    al_destroy_timer(qvf_timer);
+    qvf_timer = nullptr;
+}
+
+TEST(DebugLog, OpensEmptyAndWritesNothing)
+{
+    std::string dir = test_make_temp_dir("log");
+    std::string file = dir + "/debug.txt";
+    ASSERT_TRUE(test_write_file(file, "old"));
+    ASSERT_TRUE(qvf_open_debug_log(file.c_str()));
+    qvf_debug_message("hello %d", 1);
+    qvf_close_debug_log();
+    EXPECT_EQ(qvf_debug_file, nullptr);
+    EXPECT_EQ(test_read_file(file), "");
+    EXPECT_FALSE(qvf_open_debug_log((dir + "/missing/dir/x").c_str()));
+}
+
+} // namespace
