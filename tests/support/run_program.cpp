@@ -51,15 +51,25 @@ TestRun test_finish(TestChild child, double seconds)
     char buffer[4096];
     int status = 0;
     bool done = false;
+    bool eof = false;
     for (double waited = 0; waited < seconds && !done; waited += 0.05) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(child.out_fd, &set);
-        timeval tv{0, 50000};
-        if (select(child.out_fd + 1, &set, nullptr, nullptr, &tv) > 0) {
-            ssize_t n = read(child.out_fd, buffer, sizeof(buffer));
-            if (n > 0)
-                out.append(buffer, static_cast<size_t>(n));
+        if (eof) {
+            // The output is closed but the process may take a while to end
+            // (a sanitizer build tears down a large address space): wait
+            // for real instead of spinning on the closed pipe.
+            usleep(50000);
+        } else {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(child.out_fd, &set);
+            timeval tv{0, 50000};
+            if (select(child.out_fd + 1, &set, nullptr, nullptr, &tv) > 0) {
+                ssize_t n = read(child.out_fd, buffer, sizeof(buffer));
+                if (n > 0)
+                    out.append(buffer, static_cast<size_t>(n));
+                else
+                    eof = true;
+            }
         }
         done = waitpid(child.pid, &status, WNOHANG) == child.pid;
     }
