@@ -4,6 +4,9 @@
 
 #include "qvf/qvf.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <allegro5/allegro_x.h>
 #include <errno.h>
 #include <stdarg.h>
 #include <string.h>
@@ -28,6 +31,43 @@ static std::vector<std::string> icon_directories(void)
     if (qvf_package_name)
         dirs.push_back(std::string("/usr/share/") + qvf_package_name + "/");
     return dirs;
+}
+
+// A display made as a GTK top-level window (needed for the menu bar) keeps
+// Allegro's icon on its inner window, where window managers do not look, so
+// the icon is also written as _NET_WM_ICON on the outermost window.
+static void set_toplevel_icon(const std::vector<ALLEGRO_BITMAP *> &icons)
+{
+    XID inner = al_get_x_window_id(qvf_display);
+    Display *x = inner ? XOpenDisplay(nullptr) : nullptr;
+    if (!x)
+        return;
+    Window top = inner, root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    while (XQueryTree(x, top, &root, &parent, &children, &count)) {
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    std::vector<unsigned long> data;
+    for (ALLEGRO_BITMAP *icon : icons) {
+        const int w = al_get_bitmap_width(icon), h = al_get_bitmap_height(icon);
+        data.push_back(static_cast<unsigned long>(w));
+        data.push_back(static_cast<unsigned long>(h));
+        for (int y = 0; y < h; y++) {
+            for (int px = 0; px < w; px++) {
+                unsigned char r, g, b, a;
+                al_unmap_rgba(al_get_pixel(icon, px, y), &r, &g, &b, &a);
+                data.push_back(static_cast<unsigned long>(a) << 24 | static_cast<unsigned long>(r) << 16 |
+                               static_cast<unsigned long>(g) << 8 | b);
+            }
+        }
+    }
+    XChangeProperty(x, top, XInternAtom(x, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(data.data()), static_cast<int>(data.size()));
+    XCloseDisplay(x);
 }
 
 void qvf_set_windows_icon(const char *name)
@@ -58,8 +98,10 @@ void qvf_set_windows_icon(const char *name)
                 break;
         }
     }
-    if (!icons.empty())
-        al_set_display_icons(qvf_display, static_cast<int>(icons.size()), icons.data());
+    if (icons.empty())
+        return;
+    al_set_display_icons(qvf_display, static_cast<int>(icons.size()), icons.data());
+    set_toplevel_icon(icons);
 }
 
 char *qvf_windows_text_to_utf8(const char *text, char *buffer, int size)

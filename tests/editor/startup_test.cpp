@@ -59,16 +59,14 @@ TEST_F(EditorRun, MakePreviewOfAMissingFileReportsIt)
 TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
 {
     TestChild child = test_start_editor({"--MAKE_PREVIEW", "--make_preview=x"}, dir, home);
-    std::vector<TestWindowSize> sizes;
-    bool found = test_find_window("Pello Deluxe Avatar Editor", 20, &sizes);
-    bool has_canvas = false;
-    for (const TestWindowSize &s : sizes)
-        has_canvas = has_canvas || (s.width == 816 && s.height == 848);
+    // A 1920 x 1080 screen gives an 816 x 848 drawing area.
+    bool found = test_wait_for_window("Pello Deluxe Avatar Editor", 816, 848, 60);
+    bool has_icon = found && test_window_has_property("Pello Deluxe Avatar Editor", "_NET_WM_ICON");
     bool closed = found && test_request_close("Pello Deluxe Avatar Editor");
-    TestRun run = test_finish(child, 20);
+    TestRun run = test_finish(child, 60);
 
-    ASSERT_TRUE(found) << "no window titled \"Pello Deluxe Avatar Editor\"";
-    EXPECT_TRUE(has_canvas) << "a 1920 x 1080 screen gives an 816 x 848 drawing area";
+    ASSERT_TRUE(found) << "no 816 x 848 window titled \"Pello Deluxe Avatar Editor\"";
+    EXPECT_TRUE(has_icon) << "the window carries the program's icon";
     EXPECT_TRUE(closed);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;

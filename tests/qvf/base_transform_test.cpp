@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ struct TransformCase {
     int real_w, real_h;
     int offset_x, offset_y, width, height;
 };
+
+void PrintTo(const TransformCase &c, std::ostream *os) { *os << c.name; }
 
 class BaseTransform : public testing::TestWithParam<TransformCase> {};
 
@@ -79,6 +82,8 @@ struct FlagsCase {
     int expect_allegro;   // Allegro flags, without the GTK top-level bit
     int expect_qvf_bits;  // bits of qvf_flags among fullscreen/resizable/opengl/aspect/fill
 };
+
+void PrintTo(const FlagsCase &c, std::ostream *os) { *os << c.name; }
 
 class DisplayFlags : public testing::TestWithParam<FlagsCase> {};
 

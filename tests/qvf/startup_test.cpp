@@ -187,6 +187,25 @@ TEST_F(Startup, TimerEventRunsTheLogicWithTheUserData)
     EXPECT_TRUE(qvf_need_redraw);
 }
 
+TEST_F(Startup, HaltStopsTheLogicAndResumeRestartsIt)
+{
+    ASSERT_EQ(start(), 1);
+    al_start_timer(qvf_timer);
+    ALLEGRO_EVENT e;
+    memset(&e, 0, sizeof(e));
+    e.display.source = qvf_display;
+    e.type = ALLEGRO_EVENT_DISPLAY_HALT_DRAWING;
+    qvf_event_handler(&e);
+    EXPECT_EQ(qvf_halted, 1);
+    EXPECT_FALSE(al_get_timer_started(qvf_timer));
+    EXPECT_TRUE(al_filename_exists(settings.c_str())) << "the configuration is saved on halt";
+
+    e.type = ALLEGRO_EVENT_DISPLAY_RESUME_DRAWING;
+    qvf_event_handler(&e);
+    EXPECT_EQ(qvf_halted, 0);
+    EXPECT_TRUE(al_get_timer_started(qvf_timer));
+}
+
 TEST(SetupDirectories, CreatesMissingParents)
 {
     std::string base = test_make_temp_dir("dirs");

@@ -1,9 +1,12 @@
 #include "support/run_program.h"
 
+#include <chrono>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 std::string test_editor_path()
 {
@@ -16,7 +19,30 @@ TestChild test_start_editor(const std::vector<std::string> &args, const std::str
     int fds[2];
     if (pipe(fds) != 0)
         return child;
+    // Everything the child needs is prepared before fork: the test process
+    // has other threads, so the child may only make async-signal-safe calls.
     const std::string exe = test_editor_path();
+    std::vector<std::string> env_strings;
+    for (char **e = environ; *e; e++) {
+        std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+            entry.rfind("XDG_DATA_HOME=", 0) != 0)
+            env_strings.push_back(entry);
+    }
+    env_strings.push_back("HOME=" + home);
+    env_strings.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+    env_strings.push_back("XDG_DATA_HOME=" + home + "/.local/share");
+    std::vector<char *> envp;
+    for (std::string &e : env_strings)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::vector<std::string> arg_strings{exe};
+    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : arg_strings)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
@@ -24,15 +50,7 @@ TestChild test_start_editor(const std::vector<std::string> &args, const std::str
         close(fds[1]);
         if (!dir.empty() && chdir(dir.c_str()) != 0)
             _exit(126);
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(exe.c_str()));
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);
@@ -50,15 +68,10 @@ TestRun test_finish(TestChild child, double seconds)
     std::string out;
     char buffer[4096];
     int status = 0;
-    bool done = false;
-    bool eof = false;
-    for (double waited = 0; waited < seconds && !done; waited += 0.05) {
-        if (eof) {
-            // The output is closed but the process may take a while to end
-            // (a sanitizer build tears down a large address space): wait
-            // for real instead of spinning on the closed pipe.
-            usleep(50000);
-        } else {
+    bool done = false, eof = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        if (!eof) {
             fd_set set;
             FD_ZERO(&set);
             FD_SET(child.out_fd, &set);
@@ -70,6 +83,8 @@ TestRun test_finish(TestChild child, double seconds)
                 else
                     eof = true;
             }
+        } else {
+            usleep(20000);
         }
         done = waitpid(child.pid, &status, WNOHANG) == child.pid;
     }
@@ -82,7 +97,10 @@ TestRun test_finish(TestChild child, double seconds)
         out.append(buffer, static_cast<size_t>(n));
     close(child.out_fd);
     run.output = out;
-    run.status = done && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    else if (done && WIFSIGNALED(status))
+        run.status = 1000 + WTERMSIG(status);
     return run;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 struct TestRun {
-    int status = -1;      // exit status, or -1 when it did not exit normally
+    int status = -1;      // exit status; 1000 + the signal that ended it; -1 when it did not end
     std::string output;   // standard output
 };
 

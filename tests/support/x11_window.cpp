@@ -9,6 +9,16 @@
 
 namespace {
 
+// Windows come and go while a program starts; a query on one that just
+// went away is not an error for these helpers.
+int ignore_x_errors(Display *, XErrorEvent *) { return 0; }
+
+Display *open_display()
+{
+    XSetErrorHandler(ignore_x_errors);
+    return XOpenDisplay(nullptr);
+}
+
 Window find_titled(Display *dpy, Window root, const std::string &title)
 {
     Window found = 0;
@@ -34,6 +44,10 @@ Window find_titled(Display *dpy, Window root, const std::string &title)
     return found;
 }
 
+struct TestWindowSize {
+    int width, height;
+};
+
 void collect_sizes(Display *dpy, Window w, std::vector<TestWindowSize> *sizes)
 {
     XWindowAttributes attr;
@@ -51,29 +65,29 @@ void collect_sizes(Display *dpy, Window w, std::vector<TestWindowSize> *sizes)
 
 } // namespace
 
-bool test_find_window(const std::string &title, double seconds, std::vector<TestWindowSize> *sizes)
+bool test_wait_for_window(const std::string &title, int width, int height, double seconds)
 {
-    Display *dpy = XOpenDisplay(nullptr);
+    Display *dpy = open_display();
     if (!dpy)
         return false;
-    Window w = 0;
-    for (double waited = 0; waited < seconds && !w; waited += 0.1) {
-        w = find_titled(dpy, DefaultRootWindow(dpy), title);
-        if (!w)
+    bool found = false;
+    for (double waited = 0; waited < seconds && !found; waited += 0.1) {
+        if (Window w = find_titled(dpy, DefaultRootWindow(dpy), title)) {
+            std::vector<TestWindowSize> sizes;
+            collect_sizes(dpy, w, &sizes);
+            for (const TestWindowSize &s : sizes)
+                found = found || (s.width == width && s.height == height);
+        }
+        if (!found)
             usleep(100000);
     }
-    if (w && sizes) {
-        usleep(300000); // let the window reach its final size
-        sizes->clear();
-        collect_sizes(dpy, w, sizes);
-    }
     XCloseDisplay(dpy);
-    return w != 0;
+    return found;
 }
 
 bool test_request_close(const std::string &title)
 {
-    Display *dpy = XOpenDisplay(nullptr);
+    Display *dpy = open_display();
     if (!dpy)
         return false;
     Window w = find_titled(dpy, DefaultRootWindow(dpy), title);
@@ -90,4 +104,27 @@ bool test_request_close(const std::string &title)
     }
     XCloseDisplay(dpy);
     return w != 0;
+}
+
+bool test_window_has_property(const std::string &title, const char *name)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    bool found = false;
+    Window w = find_titled(dpy, DefaultRootWindow(dpy), title);
+    if (w) {
+        Atom type;
+        int format;
+        unsigned long items = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 2, False, AnyPropertyType, &type, &format,
+                               &items, &left, &data) == Success) {
+            found = items > 0;
+            if (data)
+                XFree(data);
+        }
+    }
+    XCloseDisplay(dpy);
+    return found;
 }

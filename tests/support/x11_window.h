@@ -5,15 +5,13 @@
 #include <string>
 #include <vector>
 
-struct TestWindowSize {
-    int width, height;
-};
-
-// Waits up to `seconds` for a top-level window whose title is `title`; true
-// when found. `sizes` receives the sizes of that window and of every window
-// inside it.
-bool test_find_window(const std::string &title, double seconds, std::vector<TestWindowSize> *sizes);
+// Waits up to `seconds` for a window titled `title` that is, or holds, a
+// window of width x height; true when it appeared.
+bool test_wait_for_window(const std::string &title, int width, int height, double seconds);
 
 // Asks the window titled `title` to close, as a window manager's close button
 // does (WM_DELETE_WINDOW). True when the request was sent.
 bool test_request_close(const std::string &title);
+
+// True when the window titled `title` carries the property `name`.
+bool test_window_has_property(const std::string &title, const char *name);
