@@ -19,6 +19,30 @@ bool old_scramble(const PACKFILE *file)
     return file->is_normal && file->password_copy && (file->flags & PACKFILE_OLD_SCRAMBLE);
 }
 
+// Number of equal bytes at the start of two look-aheads whose first bytes
+// are known to be equal: the index of the first difference among bytes 1 to
+// 17, or 18 when all are equal.
+inline int common_length(const unsigned char *a, const unsigned char *b)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+    uint64_t x, y;
+    memcpy(&x, a + 1, 8);
+    memcpy(&y, b + 1, 8);
+    if (x != y)
+        return 1 + __builtin_ctzll(x ^ y) / 8;
+    memcpy(&x, a + 9, 8);
+    memcpy(&y, b + 9, 8);
+    if (x != y)
+        return 9 + __builtin_ctzll(x ^ y) / 8;
+    return a[17] != b[17] ? 17 : 18;
+#else
+    int i = 1;
+    while (i < F && a[i] == b[i])
+        i++;
+    return i;
+#endif
+}
+
 } // namespace
 
 LZSS_PACK_STATE *create_lzss_pack_data(void)
@@ -67,37 +91,26 @@ void lzss_insertnode(int r, LZSS_PACK_STATE *dat)
 
     left[r] = right[r] = NIL;
     for (;;) {
-        if (cmp >= 0) {
-            if (right[p] != NIL) {
-                p = right[p];
-            } else {
-                right[p] = r;
-                parent[r] = p;
-                dat->match_length = match_length;
-                dat->match_position = match_position;
-                return;
-            }
-        } else {
-            if (left[p] != NIL) {
-                p = left[p];
-            } else {
-                left[p] = r;
-                parent[r] = p;
-                dat->match_length = match_length;
-                dat->match_position = match_position;
-                return;
-            }
+        // The direction is data, not a branch: it is as often one way as the
+        // other, so it is chosen without jumping.
+        int32_t *side = cmp >= 0 ? right : left;
+        int next = side[p];
+        if (next == NIL) {
+            side[p] = r;
+            parent[r] = p;
+            dat->match_length = match_length;
+            dat->match_position = match_position;
+            return;
         }
+        p = next;
         const unsigned char *other = &dat->window[p];
-        int i = 1;
-        while (i < F && (cmp = key[i] - other[i]) == 0)
-            i++;
-        if (i > match_length) {
-            match_position = p;
-            match_length = i;
-            if (i >= F)
-                break;
-        }
+        int i = common_length(key, other);
+        const int at = i < F ? i : F - 1; // all 18 equal: cmp is 0 and the walk ends
+        cmp = key[at] - other[at];
+        match_position = i > match_length ? p : match_position;
+        match_length = i > match_length ? i : match_length;
+        if (match_length >= F)
+            break;
     }
 
     // An equal node: r takes p's place in the tree.
@@ -281,6 +294,63 @@ suspend:
     return 0;
 }
 
+namespace {
+
+// Reads the compressed bytes of one lzss_read call. For a normal reading
+// stream the bytes in its buffer are taken directly, exactly as pack_getc
+// would take them, leaving the last one to pack_getc, which decides about
+// the end of the stream; other streams go through pack_getc for each byte.
+class ByteSource {
+public:
+    explicit ByteSource(PACKFILE *file) : file_(file) { load(); }
+    ~ByteSource() { store(); }
+
+    int next()
+    {
+        if (left_ > 0) {
+            left_--;
+            return *at_++;
+        }
+        store();
+        int c = pack_getc(file_);
+        load();
+        return c;
+    }
+
+    // Bytes that can be taken without reaching the end of the buffer.
+    int32_t available() const { return left_; }
+    const unsigned char *&cursor() { return at_; }
+    void taken(int32_t n) { left_ -= n; }
+
+private:
+    void load()
+    {
+        start_ = at_ = nullptr;
+        left_ = 0;
+        if (file_->is_normal && !(file_->flags & PACKFILE_WRITING) && file_->buffer_count > 1) {
+            start_ = at_ = file_->buffer_position;
+            left_ = file_->buffer_count - 1;
+        }
+    }
+    void store()
+    {
+        const int32_t used = static_cast<int32_t>(at_ - start_);
+        if (used > 0) {
+            file_->buffer_position += used;
+            file_->buffer_count -= used;
+            file_->position = static_cast<int32_t>(static_cast<uint32_t>(file_->position) + static_cast<uint32_t>(used));
+        }
+        start_ = at_;
+    }
+
+    PACKFILE *file_;
+    const unsigned char *start_ = nullptr;
+    const unsigned char *at_ = nullptr;
+    int32_t left_ = 0;
+};
+
+} // namespace
+
 int lzss_read(PACKFILE *file, LZSS_UNPACK_STATE *dat, int size, unsigned char *buf)
 {
     int i = dat->i;
@@ -295,6 +365,7 @@ int lzss_read(PACKFILE *file, LZSS_UNPACK_STATE *dat, int size, unsigned char *b
     if (size <= 0)
         return 0;
 
+    ByteSource in(file);
     if (dat->state == 0) {
         flags = 0;
         r = N - F;
@@ -304,15 +375,68 @@ int lzss_read(PACKFILE *file, LZSS_UNPACK_STATE *dat, int size, unsigned char *b
 
     for (;;) {
         flags >>= 1;
+        if ((flags & 256) == 0 && in.available() >= 17 && size - count > 8 * F) {
+            // A whole group whose bytes are at hand and whose output fits:
+            // decoded without checks for the end of input or output.
+            const unsigned char *&at = in.cursor();
+            const unsigned char *group = at;
+            unsigned int group_flags = *at++;
+            if (old_scramble(file))
+                group_flags ^= packfile_next_password_char(file) & 0xFF;
+            int items = 8;
+            if (group_flags == 0xFF && r + 8 <= N) {
+                // Eight literals.
+                memcpy(buf + count, at, 8);
+                memcpy(window + r, at, 8);
+                c = at[7];
+                at += 8;
+                count += 8;
+                r = (r + 8) & (N - 1);
+                items = 0;
+            }
+            for (int item = 0; item < items; item++, group_flags >>= 1) {
+                if (group_flags & 1) {
+                    c = *at++;
+                    window[r] = static_cast<unsigned char>(c);
+                    r = (r + 1) & (N - 1);
+                    buf[count++] = static_cast<unsigned char>(c);
+                } else {
+                    i = at[0] | ((at[1] & 0xF0) << 4);
+                    j = (at[1] & 0x0F) + THRESHOLD;
+                    at += 2;
+                    const int len = j + 1;
+                    if (i + len <= N && r + len <= N && (r >= i + len || i >= r + len)) {
+                        // Source and destination apart: no byte depends on
+                        // one copied in this match.
+                        memcpy(buf + count, window + i, static_cast<size_t>(len));
+                        memcpy(window + r, window + i, static_cast<size_t>(len));
+                        c = window[r + len - 1];
+                        count += len;
+                        r = (r + len) & (N - 1);
+                        k = len;
+                        continue;
+                    }
+                    for (k = 0; k <= j; k++) {
+                        c = window[(i + k) & (N - 1)];
+                        window[r] = static_cast<unsigned char>(c);
+                        r = (r + 1) & (N - 1);
+                        buf[count++] = static_cast<unsigned char>(c);
+                    }
+                }
+            }
+            in.taken(static_cast<int32_t>(at - group));
+            flags = 0;
+            continue;
+        }
         if ((flags & 256) == 0) {
-            if ((c = pack_getc(file)) == EOF)
+            if ((c = in.next()) == EOF)
                 break;
             if (old_scramble(file))
                 c ^= packfile_next_password_char(file) & 0xFF;
             flags = static_cast<unsigned int>(c) | 0xFF00;
         }
         if (flags & 1) {
-            if ((c = pack_getc(file)) == EOF)
+            if ((c = in.next()) == EOF)
                 break;
             window[r] = static_cast<unsigned char>(c);
             r = (r + 1) & (N - 1);
@@ -322,9 +446,9 @@ int lzss_read(PACKFILE *file, LZSS_UNPACK_STATE *dat, int size, unsigned char *b
                 goto suspend;
             }
         } else {
-            if ((i = pack_getc(file)) == EOF)
+            if ((i = in.next()) == EOF)
                 break;
-            if ((j = pack_getc(file)) == EOF)
+            if ((j = in.next()) == EOF)
                 break;
             i |= (j & 0xF0) << 4;
             j = (j & 0x0F) + THRESHOLD;

@@ -346,16 +346,18 @@ int normal_ferror(void *userdata)
 int close_normal(PACKFILE *f);
 
 // Copies a written chunk's temporary file into the chunk's parent, after its
-// two sizes. Closes everything the chunk held except the record itself.
-PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok);
+// two sizes, and returns the parent. Closes everything the chunk held except
+// the record itself. ok tells whether all went well; unreadable, whether the
+// temporary file could not be read back (the parent is then marked failed).
+PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok, bool *unreadable);
 
 int normal_fclose(void *userdata)
 {
     auto *f = static_cast<PACKFILE *>(userdata);
     if ((f->flags & PACKFILE_WRITING) && (f->flags & PACKFILE_IN_CHUNK)) {
-        bool ok = false;
-        PACKFILE *parent = finish_written_chunk(f, &ok);
-        int result = parent ? pack_fclose(parent) : -1;
+        bool ok = false, unreadable = false;
+        PACKFILE *parent = finish_written_chunk(f, &ok, &unreadable);
+        int result = pack_fclose(parent);
         return ok ? result : -1;
     }
     return close_normal(f);
@@ -391,9 +393,10 @@ int close_normal(PACKFILE *f)
     return result;
 }
 
-PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok)
+PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok, bool *unreadable)
 {
     *ok = false;
+    *unreadable = false;
     const int32_t data_size = add_wrapping(chunk->remaining, chunk->buffer_count - 4);
     _packfile_datasize = data_size;
 
@@ -411,17 +414,15 @@ PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok)
     chunk->filename = nullptr;
     const bool written = close_normal(chunk) == 0;
 
+    // When the chunk's data could not all be written, it is left out.
     PACKFILE *tmp = written && name ? pack_fopen(name, "r") : nullptr;
     if (!tmp) {
         if (name)
             al_remove_filename(name);
         free(name);
-        if (!written && parent) {
-            // The chunk's data is incomplete: leave it out and say so.
-            parent->flags |= PACKFILE_FAILED;
-            return parent;
-        }
-        return nullptr;
+        parent->flags |= PACKFILE_FAILED;
+        *unreadable = written;
+        return parent;
     }
 
     const int32_t stored_size = add_wrapping(tmp->remaining, -4);
@@ -501,6 +502,8 @@ PACKFILE *open_compressed_reader(PACKFILE *f, const char *filename, ALLEGRO_FILE
     PACKFILE *parent = f->parent;
     f->parent = nullptr;
     if (id == packfile_encrypt_id(PACKFILE_MAGIC_STORED, 1)) {
+        // The caller's data starts after the id.
+        parent->position = 0;
         release_packfile(f);
         return parent;
     }
@@ -617,8 +620,10 @@ PACKFILE *_pack_fpopen(const char *filename, ALLEGRO_FILE *file, const char *mod
             }
             f->remaining = 0;
             f->file = file;
-            if (write_id)
+            if (write_id) {
                 pack_mputl(packfile_encrypt_id(PACKFILE_MAGIC_STORED, 1), f);
+                f->position = 0; // the caller's data starts after the id
+            }
         }
         return f;
     }
@@ -753,10 +758,10 @@ PACKFILE *pack_fclose_chunk(PACKFILE *f)
         return nullptr;
 
     if (f->flags & PACKFILE_WRITING) {
-        bool ok = false;
-        PACKFILE *parent = finish_written_chunk(f, &ok);
+        bool ok = false, unreadable = false;
+        PACKFILE *parent = finish_written_chunk(f, &ok, &unreadable);
         free(f);
-        return parent;
+        return unreadable ? nullptr : parent;
     }
 
     while (f->remaining > 0) {

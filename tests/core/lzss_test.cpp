@@ -7,6 +7,7 @@
 
 #include "core/lzss.h"
 #include "memory_packfile.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -268,6 +269,47 @@ TEST(Lzss, NewStatesStartEmpty)
         ASSERT_EQ(c, 0);
     free_lzss_pack_data(pack);
     free_lzss_unpack_data(unpack);
+}
+
+
+// Decodes a stream held in a file, read through a buffered packfile (whose
+// bytes the decoder takes from the buffer directly), in pieces of the given size.
+std::string decode_from_file(const std::string &path, int piece)
+{
+    PACKFILE *f = pack_fopen(path.c_str(), "r");
+    if (!f)
+        return "(cannot open)";
+    LZSS_UNPACK_STATE *state = create_lzss_unpack_data();
+    std::string out;
+    std::vector<unsigned char> block(static_cast<size_t>(piece));
+    int n;
+    while ((n = lzss_read(f, state, piece, block.data())) > 0)
+        out.append(reinterpret_cast<char *>(block.data()), static_cast<size_t>(n));
+    // Every byte was counted, plus the calls that met the end (at most two).
+    const int32_t size = static_cast<int32_t>(test_read_file(path).size());
+    EXPECT_GE(f->position, size);
+    EXPECT_LE(f->position, size + 2);
+    EXPECT_TRUE(pack_feof(f));
+    free_lzss_unpack_data(state);
+    pack_fclose(f);
+    return out;
+}
+
+TEST(Lzss, DecodesFromBufferedStreamsAsFromAnyOther)
+{
+    const std::string dir = test_make_temp_dir("lzss");
+    const std::string data = make_data(Kind::Text, 30000, 8) + make_data(Kind::Random, 5000, 9) +
+                             make_data(Kind::Zeros, 5000) + make_data(Kind::Pattern, 9000, 10);
+    const std::string packed = lzss_compress(data);
+    for (size_t cut : {packed.size(), packed.size() - 1, packed.size() / 2, size_t(4097), size_t(17), size_t(3)}) {
+        const std::string part = packed.substr(0, cut);
+        const std::string expected = lzss_decompress(part);
+        ASSERT_TRUE(test_write_file(dir + "/stream.lz", part));
+        for (int piece : {1, 17, 144, 145, 146, 4096, 100000}) {
+            SCOPED_TRACE(testing::Message() << "cut " << cut << " piece " << piece);
+            EXPECT_EQ(decode_from_file(dir + "/stream.lz", piece), expected);
+        }
+    }
 }
 
 } // namespace
