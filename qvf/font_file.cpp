@@ -17,18 +17,20 @@ ALLEGRO_PATH *side_file_path(const char *filename)
     return path;
 }
 
-// A whole decimal number from the side file, or `fallback` when the key is
-// missing or does not hold one.
-int read_int(const ALLEGRO_CONFIG *config, const char *section, const char *key, int fallback)
+// A whole decimal number from the side file, or 0 when the key is missing.
+// A value that is no such number clears `ok`.
+int read_int(const ALLEGRO_CONFIG *config, const char *section, const char *key, bool *ok)
 {
     const char *text = al_get_config_value(config, section, key);
     if (!text)
-        return fallback;
+        return 0;
     errno = 0;
     char *end;
     long v = strtol(text, &end, 10);
-    if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return fallback;
+    if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+        *ok = false;
+        return 0;
+    }
     return static_cast<int>(v);
 }
 
@@ -102,13 +104,13 @@ QVF_FONT *qvf_load_font(const char *filename)
         for (int c = 0; c < 256 && ok; c++) {
             QVF_FONT_GLYPH &g = font->glyph[c];
             snprintf(section, sizeof(section), "glyph %d", c);
-            g.x = read_int(config, section, "x", 0);
-            g.y = read_int(config, section, "y", 0);
-            g.width = read_int(config, section, "width", 0);
-            g.height = read_int(config, section, "height", 0);
+            g.x = read_int(config, section, "x", &ok);
+            g.y = read_int(config, section, "y", &ok);
+            g.width = read_int(config, section, "width", &ok);
+            g.height = read_int(config, section, "height", &ok);
             // A glyph must lie on the sheet, or drawing it would read pixels
             // the sheet does not have.
-            if (g.x < 0 || g.y < 0 || g.width < 0 || g.height < 0 || g.x > pw - g.width ||
+            if (!ok || g.x < 0 || g.y < 0 || g.width < 0 || g.height < 0 || g.x > pw - g.width ||
                 g.y > ph - g.height) {
                 ok = false;
                 break;

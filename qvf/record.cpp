@@ -110,19 +110,76 @@ uint32_t big_endian_32(const unsigned char *p)
 }
 
 const size_t png_header_size = 24;
+const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // True when the bytes start like a PNG file whose image header states a size
 // the framework is willing to decode.
 bool png_header_acceptable(const unsigned char *p, size_t size)
 {
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < png_header_size || memcmp(p, signature, 8) != 0 || memcmp(p + 12, "IHDR", 4) != 0)
+    if (size < png_header_size || memcmp(p, png_signature, 8) != 0 ||
+        big_endian_32(p + 8) != 13 || memcmp(p + 12, "IHDR", 4) != 0)
         return false;
     uint32_t w = big_endian_32(p + 16);
     uint32_t h = big_endian_32(p + 20);
     if (w == 0 || h == 0 || w > QVF_RECORD_MAX_SIDE || h > QVF_RECORD_MAX_SIDE)
         return false;
     return static_cast<uint64_t>(w) * h <= QVF_RECORD_MAX_PIXELS;
+}
+
+uint32_t crc32_of(const unsigned char *p, size_t n)
+{
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t i = 0; i < 256; i++) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; k++)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; i++)
+        c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+// Walks the chunks of a PNG file held in memory: an acceptable image header,
+// every chunk inside the bytes with a correct checksum, image data, and an
+// end chunk. Damaged files are refused here, before the decoder sees them.
+bool png_structure_ok(const unsigned char *p, size_t size)
+{
+    if (!png_header_acceptable(p, size))
+        return false;
+    size_t pos = 8;
+    bool data = false;
+    while (size - pos >= 12) {
+        const uint32_t length = big_endian_32(p + pos);
+        if (length > size - pos - 12)
+            return false;
+        const unsigned char *type = p + pos + 4;
+        if (crc32_of(type, length + 4) != big_endian_32(type + 4 + length))
+            return false;
+        if (memcmp(type, "IDAT", 4) == 0)
+            data = true;
+        if (memcmp(type, "IEND", 4) == 0)
+            return data;
+        pos += 12 + length;
+    }
+    return false;
+}
+
+ALLEGRO_BITMAP *decode_png(std::vector<unsigned char> *png)
+{
+    if (!png_structure_ok(png->data(), png->size()))
+        return nullptr;
+    ALLEGRO_FILE *mf = al_open_memfile(png->data(), static_cast<int64_t>(png->size()), "rb");
+    if (!mf)
+        return nullptr;
+    ALLEGRO_BITMAP *bitmap = al_load_bitmap_f(mf, ".png");
+    al_fclose(mf);
+    return bitmap;
 }
 
 // Reads exactly n bytes, growing the buffer only as data actually arrives, so
@@ -193,27 +250,39 @@ ALLEGRO_BITMAP *qvf_load_bitmap_f(ALLEGRO_FILE *file)
     std::vector<unsigned char> png;
     if (!read_counted_bytes(file, static_cast<size_t>(n), &png))
         return nullptr;
-    if (!png_header_acceptable(png.data(), png.size()))
-        return nullptr;
-    ALLEGRO_FILE *mf = al_open_memfile(png.data(), static_cast<int64_t>(png.size()), "rb");
-    if (!mf)
-        return nullptr;
-    ALLEGRO_BITMAP *bitmap = al_load_bitmap_f(mf, ".png");
-    al_fclose(mf);
-    return bitmap;
+    return decode_png(&png);
 }
 
 ALLEGRO_BITMAP *qvf_load_png_stream_f(ALLEGRO_FILE *file)
 {
-    unsigned char header[png_header_size];
+    // The PNG's own chunks mark its end: collect them up to the end chunk,
+    // leaving the file right after it.
     if (!file)
         return nullptr;
-    size_t got = al_fread(file, header, png_header_size);
-    if (got != png_header_size || !png_header_acceptable(header, got))
+    std::vector<unsigned char> png(png_header_size);
+    if (al_fread(file, png.data(), png_header_size) != png_header_size ||
+        !png_header_acceptable(png.data(), png.size()))
         return nullptr;
-    if (!al_fseek(file, -static_cast<int64_t>(png_header_size), ALLEGRO_SEEK_CUR))
+    std::vector<unsigned char> chunk;
+    // The rest of the image header (five bytes and the checksum), then chunk
+    // after chunk.
+    if (!read_counted_bytes(file, 5 + 4, &chunk))
         return nullptr;
-    return al_load_bitmap_f(file, ".png");
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    for (;;) {
+        unsigned char head[8];
+        if (al_fread(file, head, 8) != 8)
+            return nullptr;
+        const uint32_t length = big_endian_32(head);
+        if (length > static_cast<uint32_t>(INT32_MAX) ||
+            !read_counted_bytes(file, static_cast<size_t>(length) + 4, &chunk))
+            return nullptr;
+        png.insert(png.end(), head, head + 8);
+        png.insert(png.end(), chunk.begin(), chunk.end());
+        if (memcmp(head + 4, "IEND", 4) == 0)
+            break;
+    }
+    return decode_png(&png);
 }
 
 bool qvf_fwrite_float(ALLEGRO_FILE *file, float value)

@@ -9,7 +9,7 @@
 // Largest image a record may hold, in pixels; a record that claims more is
 // refused before anything is decoded.
 #define QVF_RECORD_MAX_PIXELS (4096 * 4096)
-#define QVF_RECORD_MAX_SIDE 16384
+#define QVF_RECORD_MAX_SIDE 65536
 
 bool qvf_save_bitmap_f(ALLEGRO_FILE *file, ALLEGRO_BITMAP *bitmap);
 ALLEGRO_BITMAP *qvf_load_bitmap_f(ALLEGRO_FILE *file);

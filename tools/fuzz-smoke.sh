@@ -10,6 +10,8 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ "$root/tools/build.sh" "$build" \
   -DPLD_BUILD_FUZZ=ON -DPLD_BUILD_TESTS=OFF -DPLD_BUILD_BENCH=OFF -DPLD_SANITIZE=ON
+# Known leaks inside dependencies are listed in fuzz/lsan.supp.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp:print_suppressions=0}
 shopt -s nullglob
 for src in "$root"/fuzz/*.cpp; do
   name=$(basename "$src" .cpp)
