@@ -1,6 +1,7 @@
 // The editor's entry point and start-up.
 #include "editor/app.h"
 
+#include "core/palette_loaders.h"
 #include "editor/preview.h"
 #include "qvf/qvf.h"
 
@@ -95,6 +96,8 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
 
+    // Registered before the command line, so PCX avatars preview too.
+    pello_register_resource_loaders();
     if (run_command_line(argc, argv)) {
         app->command_line_done = true;
         return false;

@@ -60,14 +60,14 @@ TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
 {
     TestChild child = test_start_editor({"--MAKE_PREVIEW", "--make_preview=x"}, dir, home);
     // A 1920 x 1080 screen gives an 816 x 848 drawing area.
-    bool found = test_wait_for_window("Pello Deluxe Avatar Editor", 816, 848, 60);
-    bool has_icon = found && test_window_has_property("Pello Deluxe Avatar Editor", "_NET_WM_ICON");
+    bool found = test_wait_for_window(child.pid, "Pello Deluxe Avatar Editor", 816, 848, 60);
+    bool has_icon = found && test_window_has_property(child.pid, "Pello Deluxe Avatar Editor", "_NET_WM_ICON");
     // A request that reaches the window while GTK is still setting it up can
     // be dropped, so it is repeated until the program ends, as a user would.
     bool closed = false;
     TestRun run;
     for (int attempt = 0; found && attempt < 10 && !closed; attempt++) {
-        test_request_close("Pello Deluxe Avatar Editor");
+        test_request_close(child.pid, "Pello Deluxe Avatar Editor");
         closed = test_wait(child, 3, &run);
     }
     if (!closed)

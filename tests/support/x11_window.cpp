@@ -19,7 +19,26 @@ Display *open_display()
     return XOpenDisplay(nullptr);
 }
 
-Window find_titled(Display *dpy, Window root, const std::string &title)
+// The process that owns a window, from its _NET_WM_PID; 0 when unknown.
+long window_pid(Display *dpy, Window w)
+{
+    Atom type;
+    int format;
+    unsigned long items = 0, left = 0;
+    unsigned char *data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &items, &left, &data) == Success &&
+        data) {
+        if (items == 1 && format == 32)
+            pid = *reinterpret_cast<long *>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// The window titled `title` that belongs to process `pid`.
+Window find_titled(Display *dpy, Window root, const std::string &title, int pid)
 {
     Window found = 0;
     std::function<void(Window)> walk = [&](Window w) {
@@ -27,7 +46,7 @@ Window find_titled(Display *dpy, Window root, const std::string &title)
             return;
         char *name = nullptr;
         if (XFetchName(dpy, w, &name) && name) {
-            if (title == name)
+            if (title == name && window_pid(dpy, w) == pid)
                 found = w;
             XFree(name);
         }
@@ -65,14 +84,14 @@ void collect_sizes(Display *dpy, Window w, std::vector<TestWindowSize> *sizes)
 
 } // namespace
 
-bool test_wait_for_window(const std::string &title, int width, int height, double seconds)
+bool test_wait_for_window(int pid, const std::string &title, int width, int height, double seconds)
 {
     Display *dpy = open_display();
     if (!dpy)
         return false;
     bool found = false;
     for (double waited = 0; waited < seconds && !found; waited += 0.1) {
-        if (Window w = find_titled(dpy, DefaultRootWindow(dpy), title)) {
+        if (Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid)) {
             std::vector<TestWindowSize> sizes;
             collect_sizes(dpy, w, &sizes);
             for (const TestWindowSize &s : sizes)
@@ -85,12 +104,12 @@ bool test_wait_for_window(const std::string &title, int width, int height, doubl
     return found;
 }
 
-bool test_request_close(const std::string &title)
+bool test_request_close(int pid, const std::string &title)
 {
     Display *dpy = open_display();
     if (!dpy)
         return false;
-    Window w = find_titled(dpy, DefaultRootWindow(dpy), title);
+    Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid);
     if (w) {
         XEvent ev{};
         ev.xclient.type = ClientMessage;
@@ -106,13 +125,13 @@ bool test_request_close(const std::string &title)
     return w != 0;
 }
 
-bool test_window_has_property(const std::string &title, const char *name)
+bool test_window_has_property(int pid, const std::string &title, const char *name)
 {
     Display *dpy = open_display();
     if (!dpy)
         return false;
     bool found = false;
-    Window w = find_titled(dpy, DefaultRootWindow(dpy), title);
+    Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid);
     if (w) {
         Atom type;
         int format;

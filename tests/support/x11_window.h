@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
-// Waits up to `seconds` for a window titled `title` that is, or holds, a
-// window of width x height; true when it appeared.
-bool test_wait_for_window(const std::string &title, int width, int height, double seconds);
+// Every helper looks at the window titled `title` that belongs to process
+// `pid` (its _NET_WM_PID), so other programs with the same title never count.
 
-// Asks the window titled `title` to close, as a window manager's close button
-// does (WM_DELETE_WINDOW). True when the request was sent.
-bool test_request_close(const std::string &title);
+// Waits up to `seconds` for that window to be, or hold, a window of
+// width x height; true when it appeared.
+bool test_wait_for_window(int pid, const std::string &title, int width, int height, double seconds);
 
-// True when the window titled `title` carries the property `name`.
-bool test_window_has_property(const std::string &title, const char *name);
+// Asks the window to close, as a window manager's close button does
+// (WM_DELETE_WINDOW). True when the request was sent.
+bool test_request_close(int pid, const std::string &title);
+
+// True when the window carries the property `name`.
+bool test_window_has_property(int pid, const std::string &title, const char *name);

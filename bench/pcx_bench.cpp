@@ -1,0 +1,152 @@
+// Decodes the same large 8-bit and 24-bit PCX images with the editor's PCX
+// loader and with Allegro's own, and prints the time of each and their ratio
+// (below 1.0 means the editor's loader is faster).
+#include "core/pcx.h"
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_memfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdint.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int SIZE = 2048;
+const int ROUNDS = 7;
+
+void put16(std::string &out, int v)
+{
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void encode(std::string &out, const std::vector<uint8_t> &bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t run = 1;
+        while (i + run < bytes.size() && run < 63 && bytes[i + run] == bytes[i])
+            run++;
+        if (run > 1 || bytes[i] >= 0xC0)
+            out.push_back(static_cast<char>(0xC0 | run));
+        out.push_back(static_cast<char>(bytes[i]));
+        i += run;
+    }
+}
+
+// A picture with flat areas (long runs) and noisy areas (literals), as
+// pixel art and scanned images mix them.
+uint8_t sample(int x, int y, int plane)
+{
+    if ((x / 64 + y / 64) % 2 == 0)
+        return static_cast<uint8_t>((x / 64 * 37 + y / 64 * 11 + plane * 70) & 0xFF);
+    uint32_t h = static_cast<uint32_t>(x * 73856093u ^ y * 19349663u ^ plane * 83492791u);
+    return static_cast<uint8_t>((h >> 7) & 0xBF);
+}
+
+std::string make_pcx(int planes)
+{
+    std::string out;
+    out.push_back(10);
+    out.push_back(5);
+    out.push_back(1);
+    out.push_back(8);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, SIZE - 1);
+    put16(out, SIZE - 1);
+    out.append(53, '\0');
+    out.push_back(static_cast<char>(planes));
+    put16(out, SIZE);  // no line padding: Allegro's loader needs that
+    out.append(60, '\0');
+    std::vector<uint8_t> line(static_cast<size_t>(SIZE) * planes);
+    for (int y = 0; y < SIZE; y++) {
+        for (int p = 0; p < planes; p++)
+            for (int x = 0; x < SIZE; x++)
+                line[static_cast<size_t>(p) * SIZE + x] = sample(x, y, p);
+        encode(out, line);
+    }
+    if (planes == 1) {
+        out.push_back(12);
+        for (int i = 0; i < 768; i++)
+            out.push_back(static_cast<char>(i * 5));
+    }
+    return out;
+}
+
+template <typename Load>
+double best_ms(std::string &bytes, Load load)
+{
+    double best = 1e30;
+    for (int i = 0; i < ROUNDS; i++) {
+        ALLEGRO_FILE *file = al_open_memfile(&bytes[0], static_cast<int64_t>(bytes.size()), "r");
+        auto start = std::chrono::steady_clock::now();
+        ALLEGRO_BITMAP *bitmap = load(file);
+        auto end = std::chrono::steady_clock::now();
+        al_fclose(file);
+        if (!bitmap) {
+            printf("decode failed\n");
+            return -1;
+        }
+        al_destroy_bitmap(bitmap);
+        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    return best;
+}
+
+// Both loaders must agree on every pixel's colour; alpha is compared only
+// where ours is opaque (our index 0 is transparent).
+bool same_pixels(std::string &bytes)
+{
+    ALLEGRO_FILE *a = al_open_memfile(&bytes[0], static_cast<int64_t>(bytes.size()), "r");
+    ALLEGRO_FILE *b = al_open_memfile(&bytes[0], static_cast<int64_t>(bytes.size()), "r");
+    ALLEGRO_BITMAP *ours = load_pcx_f(a);
+    ALLEGRO_BITMAP *theirs = al_load_bitmap_f(b, ".pcx");
+    al_fclose(a);
+    al_fclose(b);
+    bool same = ours && theirs;
+    for (int y = 0; same && y < SIZE; y += 7)
+        for (int x = 0; same && x < SIZE; x += 3) {
+            unsigned char r1, g1, b1, a1, r2, g2, b2, a2;
+            al_unmap_rgba(al_get_pixel(ours, x, y), &r1, &g1, &b1, &a1);
+            al_unmap_rgba(al_get_pixel(theirs, x, y), &r2, &g2, &b2, &a2);
+            if (a1 == 0)
+                continue;
+            same = r1 == r2 && g1 == g2 && b1 == b2 && a1 == a2;
+        }
+    if (ours)
+        al_destroy_bitmap(ours);
+    if (theirs)
+        al_destroy_bitmap(theirs);
+    return same;
+}
+
+}  // namespace
+
+int main()
+{
+    if (!al_init() || !al_init_image_addon()) {
+        printf("cannot start Allegro\n");
+        return 1;
+    }
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    for (int planes : {1, 3}) {
+        std::string bytes = make_pcx(planes);
+        if (!same_pixels(bytes)) {
+            printf("%d-bit: the two loaders disagree\n", planes * 8);
+            return 1;
+        }
+        double ours = best_ms(bytes, [](ALLEGRO_FILE *f) { return load_pcx_f(f); });
+        double theirs = best_ms(bytes, [](ALLEGRO_FILE *f) { return al_load_bitmap_f(f, ".pcx"); });
+        if (ours < 0 || theirs < 0)
+            return 1;
+        printf("%2d-bit %dx%d (%zu bytes): load_pcx_f %.2f ms, Allegro %.2f ms, ratio %.2f\n",
+               planes * 8, SIZE, SIZE, bytes.size(), ours, theirs, ours / theirs);
+    }
+    return 0;
+}

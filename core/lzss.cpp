@@ -1,0 +1,478 @@
+// LZSS encoder and decoder over packfiles.
+#include "core/lzss.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/packfile.h"
+
+namespace {
+
+constexpr int N = LZSS_N;
+constexpr int F = LZSS_F;
+constexpr int THRESHOLD = LZSS_THRESHOLD;
+constexpr int NIL = LZSS_NIL;
+
+// Files written in the older password scheme scramble only the flag bytes.
+bool old_scramble(const PACKFILE *file)
+{
+    return file->is_normal && file->password_copy && (file->flags & PACKFILE_OLD_SCRAMBLE);
+}
+
+// Number of equal bytes at the start of two look-aheads whose first bytes
+// are known to be equal: the index of the first difference among bytes 1 to
+// 17, or 18 when all are equal.
+inline int common_length(const unsigned char *a, const unsigned char *b)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+    uint64_t x, y;
+    memcpy(&x, a + 1, 8);
+    memcpy(&y, b + 1, 8);
+    if (x != y)
+        return 1 + __builtin_ctzll(x ^ y) / 8;
+    memcpy(&x, a + 9, 8);
+    memcpy(&y, b + 9, 8);
+    if (x != y)
+        return 9 + __builtin_ctzll(x ^ y) / 8;
+    return a[17] != b[17] ? 17 : 18;
+#else
+    int i = 1;
+    while (i < F && a[i] == b[i])
+        i++;
+    return i;
+#endif
+}
+
+} // namespace
+
+LZSS_PACK_STATE *create_lzss_pack_data(void)
+{
+    auto *dat = static_cast<LZSS_PACK_STATE *>(malloc(sizeof(LZSS_PACK_STATE)));
+    if (!dat)
+        return nullptr;
+    memset(dat, 0, sizeof(*dat));
+    return dat;
+}
+
+void free_lzss_pack_data(LZSS_PACK_STATE *dat)
+{
+    free(dat);
+}
+
+LZSS_UNPACK_STATE *create_lzss_unpack_data(void)
+{
+    auto *dat = static_cast<LZSS_UNPACK_STATE *>(malloc(sizeof(LZSS_UNPACK_STATE)));
+    if (!dat)
+        return nullptr;
+    memset(dat, 0, sizeof(*dat));
+    return dat;
+}
+
+void free_lzss_unpack_data(LZSS_UNPACK_STATE *dat)
+{
+    free(dat);
+}
+
+int _al_lzss_incomplete_state(const LZSS_UNPACK_STATE *dat)
+{
+    return dat->state == 2;
+}
+
+void lzss_insertnode(int r, LZSS_PACK_STATE *dat)
+{
+    int32_t *left = dat->left;
+    int32_t *right = dat->right;
+    int32_t *parent = dat->parent;
+    const unsigned char *key = &dat->window[r];
+    int match_length = 0;
+    int match_position = dat->match_position;
+    int p = N + 1 + key[0];
+    int cmp = 1;
+
+    left[r] = right[r] = NIL;
+    for (;;) {
+        // The direction is data, not a branch: it is as often one way as the
+        // other, so it is chosen without jumping.
+        int32_t *side = cmp >= 0 ? right : left;
+        int next = side[p];
+        if (next == NIL) {
+            side[p] = r;
+            parent[r] = p;
+            dat->match_length = match_length;
+            dat->match_position = match_position;
+            return;
+        }
+        p = next;
+        const unsigned char *other = &dat->window[p];
+        int i = common_length(key, other);
+        const int at = i < F ? i : F - 1; // all 18 equal: cmp is 0 and the walk ends
+        cmp = key[at] - other[at];
+        match_position = i > match_length ? p : match_position;
+        match_length = i > match_length ? i : match_length;
+        if (match_length >= F)
+            break;
+    }
+
+    // An equal node: r takes p's place in the tree.
+    dat->match_length = match_length;
+    dat->match_position = match_position;
+    parent[r] = parent[p];
+    left[r] = left[p];
+    right[r] = right[p];
+    parent[left[p]] = r;
+    parent[right[p]] = r;
+    if (right[parent[p]] == p)
+        right[parent[p]] = r;
+    else
+        left[parent[p]] = r;
+    parent[p] = NIL;
+}
+
+void lzss_deletenode(int p, LZSS_PACK_STATE *dat)
+{
+    int32_t *left = dat->left;
+    int32_t *right = dat->right;
+    int32_t *parent = dat->parent;
+    int q;
+
+    if (parent[p] == NIL)
+        return;
+
+    if (right[p] == NIL) {
+        q = left[p];
+    } else if (left[p] == NIL) {
+        q = right[p];
+    } else {
+        q = left[p];
+        if (right[q] != NIL) {
+            do {
+                q = right[q];
+            } while (right[q] != NIL);
+            right[parent[q]] = left[q];
+            parent[left[q]] = parent[q];
+            left[q] = left[p];
+            parent[left[p]] = q;
+        }
+        right[q] = right[p];
+        parent[right[p]] = q;
+    }
+    parent[q] = parent[p];
+    if (right[parent[p]] == p)
+        right[parent[p]] = q;
+    else
+        left[parent[p]] = q;
+    parent[p] = NIL;
+}
+
+namespace {
+
+// Writes one finished group; false when the packfile reports an error.
+bool write_group(PACKFILE *file, LZSS_PACK_STATE *dat, bool check_each)
+{
+    if (old_scramble(file))
+        dat->group[0] ^= static_cast<unsigned char>(packfile_next_password_char(file));
+    for (int i = 0; i < dat->group_length; i++) {
+        pack_putc(dat->group[i], file);
+        if (check_each && pack_ferror(file))
+            return false;
+    }
+    return !pack_ferror(file);
+}
+
+} // namespace
+
+int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned char *buf, int last)
+{
+    int i = dat->loop_index;
+    int c = dat->pending_byte;
+    int len = dat->lookahead_length;
+    int r = dat->r;
+    int s = dat->s;
+    int last_match_length = dat->last_match_length;
+    int pos = 0;
+    unsigned char *window = dat->window;
+
+    if (size < 0)
+        size = 0;
+    if (dat->state != 0 && size == 0 && !last)
+        return 0; // nothing to add to a stream under way
+
+    if (dat->state == 2)
+        goto resume_main;
+    if (dat->state == 1)
+        goto resume_fill;
+
+    // A new stream.
+    dat->group[0] = 0;
+    for (int k = N + 1; k <= N + 256; k++)
+        dat->right[k] = NIL;
+    for (int k = 0; k < N; k++)
+        dat->parent[k] = NIL;
+    dat->group_length = 1;
+    dat->mask = 1;
+    s = 0;
+    r = N - F;
+    if (size == 0)
+        return 0;
+
+    for (len = 0; len < F && pos < size; len++) {
+        window[r + len] = buf[pos++];
+        if (pos >= size && !last) {
+            dat->state = 1;
+            goto suspend;
+        }
+    resume_fill:;
+    }
+
+    for (int k = 1; k <= F; k++)
+        lzss_insertnode(r - k, dat);
+    lzss_insertnode(r, dat);
+
+    while (len > 0) {
+        if (dat->match_length > len)
+            dat->match_length = len;
+        if (dat->match_length <= THRESHOLD) {
+            dat->match_length = 1;
+            dat->group[0] |= dat->mask;
+            dat->group[dat->group_length++] = window[r];
+        } else {
+            dat->group[dat->group_length++] = static_cast<unsigned char>(dat->match_position & 0xFF);
+            dat->group[dat->group_length++] = static_cast<unsigned char>(
+                ((dat->match_position >> 4) & 0xF0) | (dat->match_length - (THRESHOLD + 1)));
+        }
+        dat->mask = static_cast<uint8_t>(dat->mask << 1);
+        if (dat->mask == 0) {
+            if (!write_group(file, dat, false)) {
+                dat->state = 0;
+                return -1;
+            }
+            dat->group[0] = 0;
+            dat->group_length = 1;
+            dat->mask = 1;
+        }
+        last_match_length = dat->match_length;
+        for (i = 0; i < last_match_length && pos < size; i++) {
+            c = buf[pos++];
+            if (pos >= size && !last) {
+                dat->state = 2;
+                goto suspend;
+            }
+        resume_main:
+            lzss_deletenode(s, dat);
+            window[s] = static_cast<unsigned char>(c);
+            if (s < F - 1)
+                window[s + N] = static_cast<unsigned char>(c);
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            lzss_insertnode(r, dat);
+        }
+        while (i++ < last_match_length) {
+            lzss_deletenode(s, dat);
+            s = (s + 1) & (N - 1);
+            r = (r + 1) & (N - 1);
+            if (--len)
+                lzss_insertnode(r, dat);
+        }
+    }
+
+    if (dat->group_length > 1) {
+        if (!write_group(file, dat, true)) {
+            dat->state = 0;
+            return -1;
+        }
+    }
+    dat->state = 0;
+    return 0;
+
+suspend:
+    dat->loop_index = i;
+    dat->pending_byte = c;
+    dat->lookahead_length = len;
+    dat->r = r;
+    dat->s = s;
+    dat->last_match_length = last_match_length;
+    return 0;
+}
+
+namespace {
+
+// Reads the compressed bytes of one lzss_read call. For a normal reading
+// stream the bytes in its buffer are taken directly, exactly as pack_getc
+// would take them, leaving the last one to pack_getc, which decides about
+// the end of the stream; other streams go through pack_getc for each byte.
+class ByteSource {
+public:
+    explicit ByteSource(PACKFILE *file) : file_(file) { load(); }
+    ~ByteSource() { store(); }
+
+    int next()
+    {
+        if (left_ > 0) {
+            left_--;
+            return *at_++;
+        }
+        store();
+        int c = pack_getc(file_);
+        load();
+        return c;
+    }
+
+    // Bytes that can be taken without reaching the end of the buffer.
+    int32_t available() const { return left_; }
+    const unsigned char *&cursor() { return at_; }
+    void taken(int32_t n) { left_ -= n; }
+
+private:
+    void load()
+    {
+        start_ = at_ = nullptr;
+        left_ = 0;
+        if (file_->is_normal && !(file_->flags & PACKFILE_WRITING) && file_->buffer_count > 1) {
+            start_ = at_ = file_->buffer_position;
+            left_ = file_->buffer_count - 1;
+        }
+    }
+    void store()
+    {
+        const int32_t used = static_cast<int32_t>(at_ - start_);
+        if (used > 0) {
+            file_->buffer_position += used;
+            file_->buffer_count -= used;
+            file_->position = static_cast<int32_t>(static_cast<uint32_t>(file_->position) + static_cast<uint32_t>(used));
+        }
+        start_ = at_;
+    }
+
+    PACKFILE *file_;
+    const unsigned char *start_ = nullptr;
+    const unsigned char *at_ = nullptr;
+    int32_t left_ = 0;
+};
+
+} // namespace
+
+int lzss_read(PACKFILE *file, LZSS_UNPACK_STATE *dat, int size, unsigned char *buf)
+{
+    int i = dat->i;
+    int j = dat->j;
+    int k = dat->k;
+    int r = dat->r;
+    int c = dat->c;
+    unsigned int flags = dat->flags;
+    int count = 0;
+    unsigned char *window = dat->window;
+
+    if (size <= 0)
+        return 0;
+
+    ByteSource in(file);
+    if (dat->state == 0) {
+        flags = 0;
+        r = N - F;
+    }
+    if (dat->state == 2)
+        goto resume_copy;
+
+    for (;;) {
+        flags >>= 1;
+        if ((flags & 256) == 0 && in.available() >= 17 && size - count > 8 * F) {
+            // A whole group whose bytes are at hand and whose output fits:
+            // decoded without checks for the end of input or output.
+            const unsigned char *&at = in.cursor();
+            const unsigned char *group = at;
+            unsigned int group_flags = *at++;
+            if (old_scramble(file))
+                group_flags ^= packfile_next_password_char(file) & 0xFF;
+            int items = 8;
+            if (group_flags == 0xFF && r + 8 <= N) {
+                // Eight literals.
+                memcpy(buf + count, at, 8);
+                memcpy(window + r, at, 8);
+                c = at[7];
+                at += 8;
+                count += 8;
+                r = (r + 8) & (N - 1);
+                items = 0;
+            }
+            for (int item = 0; item < items; item++, group_flags >>= 1) {
+                if (group_flags & 1) {
+                    c = *at++;
+                    window[r] = static_cast<unsigned char>(c);
+                    r = (r + 1) & (N - 1);
+                    buf[count++] = static_cast<unsigned char>(c);
+                } else {
+                    i = at[0] | ((at[1] & 0xF0) << 4);
+                    j = (at[1] & 0x0F) + THRESHOLD;
+                    at += 2;
+                    const int len = j + 1;
+                    if (i + len <= N && r + len <= N && (r >= i + len || i >= r + len)) {
+                        // Source and destination apart: no byte depends on
+                        // one copied in this match.
+                        memcpy(buf + count, window + i, static_cast<size_t>(len));
+                        memcpy(window + r, window + i, static_cast<size_t>(len));
+                        c = window[r + len - 1];
+                        count += len;
+                        r = (r + len) & (N - 1);
+                        k = len;
+                        continue;
+                    }
+                    for (k = 0; k <= j; k++) {
+                        c = window[(i + k) & (N - 1)];
+                        window[r] = static_cast<unsigned char>(c);
+                        r = (r + 1) & (N - 1);
+                        buf[count++] = static_cast<unsigned char>(c);
+                    }
+                }
+            }
+            in.taken(static_cast<int32_t>(at - group));
+            flags = 0;
+            continue;
+        }
+        if ((flags & 256) == 0) {
+            if ((c = in.next()) == EOF)
+                break;
+            if (old_scramble(file))
+                c ^= packfile_next_password_char(file) & 0xFF;
+            flags = static_cast<unsigned int>(c) | 0xFF00;
+        }
+        if (flags & 1) {
+            if ((c = in.next()) == EOF)
+                break;
+            window[r] = static_cast<unsigned char>(c);
+            r = (r + 1) & (N - 1);
+            buf[count++] = static_cast<unsigned char>(c);
+            if (count >= size) {
+                dat->state = 1;
+                goto suspend;
+            }
+        } else {
+            if ((i = in.next()) == EOF)
+                break;
+            if ((j = in.next()) == EOF)
+                break;
+            i |= (j & 0xF0) << 4;
+            j = (j & 0x0F) + THRESHOLD;
+            for (k = 0; k <= j; k++) {
+                c = window[(i + k) & (N - 1)];
+                window[r] = static_cast<unsigned char>(c);
+                r = (r + 1) & (N - 1);
+                buf[count++] = static_cast<unsigned char>(c);
+                if (count >= size) {
+                    dat->state = 2;
+                    goto suspend;
+                }
+            resume_copy:;
+            }
+        }
+    }
+
+    dat->state = 0;
+suspend:
+    dat->i = i;
+    dat->j = j;
+    dat->k = k;
+    dat->r = r;
+    dat->c = c;
+    dat->flags = flags;
+    return count;
+}

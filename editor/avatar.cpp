@@ -1,0 +1,243 @@
+#include "editor/avatar.h"
+
+#include "core/palette_loaders.h"
+#include "qvf/animation.h"
+#include "qvf/resource.h"
+
+#include <string.h>
+#include <strings.h>
+
+namespace {
+
+// Copies a tag value, cut to the field and always terminated.
+void copy_tag(char *field, size_t size, const char *value)
+{
+    if (!value)
+        value = "";
+    size_t n = strlen(value);
+    if (n > size - 1)
+        n = size - 1;
+    memcpy(field, value, n);
+    field[n] = '\0';
+}
+
+PELLO_AVATAR *allocate_avatar(void)
+{
+    PELLO_AVATAR *avatar = static_cast<PELLO_AVATAR *>(al_calloc(1, sizeof(PELLO_AVATAR)));
+    return avatar;
+}
+
+// The image was loaded through the resource manager, which would destroy it
+// and read the file again when the display's textures are lost or drawing is
+// halted, leaving the face sub-bitmaps pointing at a destroyed bitmap and
+// dropping every unsaved edit. The avatar therefore takes the image over:
+// the record is dropped and the bitmap converted to the current new-bitmap
+// settings, which let Allegro itself keep its pixels across such a loss.
+void adopt_source_image(ALLEGRO_BITMAP *image)
+{
+    int index = qvf_find_resource(image);
+    if (index >= 0)
+        qvf_remove_resource(index);
+    al_convert_bitmap(image);
+}
+
+void load_tags(PELLO_AVATAR *avatar, ALLEGRO_PATH *path)
+{
+    al_set_path_extension(path, ".ini");
+    ALLEGRO_CONFIG *config = al_load_config_file(al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP));
+    if (!config)
+        return;
+    copy_tag(avatar->name, sizeof avatar->name, al_get_config_value(config, "Tags", "name"));
+    copy_tag(avatar->author, sizeof avatar->author, al_get_config_value(config, "Tags", "author"));
+    copy_tag(avatar->comment, sizeof avatar->comment, al_get_config_value(config, "Tags", "comment"));
+    al_destroy_config(config);
+}
+
+ALLEGRO_BITMAP *source_image(const PELLO_AVATAR *avatar)
+{
+    if (!avatar->source || !avatar->source->bitmaps || avatar->source->bitmaps->count < 1)
+        return nullptr;
+    return avatar->source->bitmaps->bitmap[0];
+}
+
+}  // namespace
+
+ALLEGRO_BITMAP *pello_avatar_face_bitmap(const PELLO_AVATAR *avatar, int face)
+{
+    if (!avatar || face < 0 || face >= PELLO_AVATAR_FACES || !avatar->face[face])
+        return nullptr;
+    const QVF_ANIMATION_BITMAP_LIST *list = avatar->face[face]->bitmaps;
+    if (!list || list->count < 1)
+        return nullptr;
+    return list->bitmap[0];
+}
+
+bool pello_build_avatar_from_source(PELLO_AVATAR *avatar)
+{
+    ALLEGRO_BITMAP *image = source_image(avatar);
+    if (!image)
+        return false;
+    int w = al_get_bitmap_width(image) / PELLO_AVATAR_FACES;
+    int h = al_get_bitmap_height(image);
+    bool all = true;
+    for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
+        QVF_ANIMATION *face = qvf_create_animation();
+        avatar->face[i] = face;
+        if (!face) {
+            all = false;
+            continue;
+        }
+        face->bitmaps->bitmap[0] = al_create_sub_bitmap(image, i * w, 0, w, h);
+        face->bitmaps->count = face->bitmaps->bitmap[0] ? 1 : 0;
+        if (!face->bitmaps->bitmap[0]) {
+            all = false;
+            continue;
+        }
+        qvf_animation_add_frame(face, 0, 0, 0, 0, static_cast<float>(w), static_cast<float>(h), 0, 1,
+                                0);
+    }
+    return all;
+}
+
+bool pello_rebuild_avatar_from_source(PELLO_AVATAR *avatar)
+{
+    if (!avatar)
+        return false;
+    for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
+        if (avatar->face[i])
+            qvf_destroy_animation(avatar->face[i]);
+        avatar->face[i] = nullptr;
+    }
+    return pello_build_avatar_from_source(avatar);
+}
+
+PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFACE *file_interface)
+{
+    if (!filename)
+        return nullptr;
+    const ALLEGRO_FILE_INTERFACE *previous = al_get_new_file_interface();
+    if (file_interface)
+        al_set_new_file_interface(file_interface);
+
+    PELLO_AVATAR *avatar = allocate_avatar();
+    ALLEGRO_PATH *path = nullptr;
+    if (avatar)
+        avatar->source = qvf_create_animation();
+    if (avatar && avatar->source)
+        path = al_create_path(filename);
+    if (path) {
+        const char *extension = al_get_path_extension(path);
+        int type = strcasecmp(extension, ".pcx") == 0 ? PELLO_RESOURCE_TYPE_PCX
+                                                      : QVF_RESOURCE_TYPE_BITMAP;
+        void **slot = reinterpret_cast<void **>(&avatar->source->bitmaps->bitmap[0]);
+        qvf_load_resource(slot, type, filename, 0, 0, 0);
+        ALLEGRO_BITMAP *image = avatar->source->bitmaps->bitmap[0];
+        if (image && al_get_bitmap_width(image) >= PELLO_AVATAR_FACES) {
+            adopt_source_image(image);
+            avatar->source->bitmaps->count = 1;
+            pello_build_avatar_from_source(avatar);
+            load_tags(avatar, path);
+        } else {
+            if (image) {
+                avatar->source->bitmaps->count = 1;  // destroyed with the source
+            }
+            pello_destroy_avatar(avatar);
+            avatar = nullptr;
+        }
+        al_destroy_path(path);
+    } else if (avatar) {
+        pello_destroy_avatar(avatar);
+        avatar = nullptr;
+    }
+
+    if (file_interface)
+        al_set_new_file_interface(previous);
+    return avatar;
+}
+
+PELLO_AVATAR *pello_create_blank_avatar(void)
+{
+    PELLO_AVATAR *avatar = allocate_avatar();
+    if (!avatar)
+        return nullptr;
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
+    for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
+        QVF_ANIMATION *face = qvf_create_animation();
+        avatar->face[i] = face;
+        if (!face)
+            continue;
+        ALLEGRO_BITMAP *bitmap = al_create_bitmap(PELLO_AVATAR_FACE_WIDTH, PELLO_AVATAR_FACE_HEIGHT);
+        if (!bitmap)
+            continue;
+        al_set_target_bitmap(bitmap);
+        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        face->bitmaps->bitmap[face->bitmaps->count++] = bitmap;
+        qvf_animation_add_frame(face, 0, 0, 0, 0, -1, -1, 0, 1, 0);
+    }
+    al_restore_state(&state);
+    return avatar;
+}
+
+bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename)
+{
+    if (!avatar || !filename)
+        return false;
+    // Faces are as wide as face 0; should it be missing, as the first face
+    // that exists.
+    ALLEGRO_BITMAP *first = nullptr;
+    for (int i = 0; i < PELLO_AVATAR_FACES && !first; i++)
+        first = pello_avatar_face_bitmap(avatar, i);
+    if (!first)
+        return false;
+    int w = al_get_bitmap_width(first);
+    int h = al_get_bitmap_height(first);
+    ALLEGRO_BITMAP *image = al_create_bitmap(PELLO_AVATAR_FACES * w, h);
+    if (!image)
+        return false;
+
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER | ALLEGRO_STATE_TRANSFORM);
+    al_set_target_bitmap(image);
+    ALLEGRO_TRANSFORM identity;
+    al_identity_transform(&identity);
+    al_use_transform(&identity);
+    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
+        ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(avatar, i);
+        if (face)
+            al_draw_bitmap(face, static_cast<float>(i * w), 0, 0);
+    }
+    al_restore_state(&state);
+    al_save_bitmap(filename, image);
+    al_destroy_bitmap(image);
+
+    ALLEGRO_PATH *path = al_create_path(filename);
+    if (!path)
+        return true;
+    al_set_path_extension(path, ".ini");
+    ALLEGRO_CONFIG *config = al_create_config();
+    if (config) {
+        al_set_config_value(config, "Tags", "name", avatar->name);
+        al_set_config_value(config, "Tags", "author", avatar->author);
+        al_set_config_value(config, "Tags", "comment", avatar->comment);
+        al_save_config_file(al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP), config);
+        al_destroy_config(config);
+    }
+    al_destroy_path(path);
+    return true;
+}
+
+void pello_destroy_avatar(PELLO_AVATAR *avatar)
+{
+    if (!avatar)
+        return;
+    for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
+        if (avatar->face[i])
+            qvf_destroy_animation(avatar->face[i]);
+    }
+    if (avatar->source)
+        qvf_destroy_animation(avatar->source);
+    al_free(avatar);
+}

@@ -1,0 +1,56 @@
+// The avatar: four equally wide faces (Normal, Happy, Pain, Upset) and three
+// text tags. On disk it is one image holding the faces side by side plus a tag
+// file of the same name with the extension ".ini".
+#pragma once
+
+#include <allegro5/allegro.h>
+
+struct QVF_ANIMATION;
+
+#define PELLO_AVATAR_FACES 4
+#define PELLO_AVATAR_FACE_WIDTH 64
+#define PELLO_AVATAR_FACE_HEIGHT 58
+#define PELLO_AVATAR_NAME_SIZE 256
+#define PELLO_AVATAR_AUTHOR_SIZE 256
+#define PELLO_AVATAR_COMMENT_SIZE 1024
+
+struct PELLO_AVATAR {
+    // A loaded avatar's whole image (its bitmap 0); null for a blank avatar.
+    QVF_ANIMATION *source;
+    // One animation of one bitmap and one frame per face; for a loaded avatar
+    // each bitmap is a sub-bitmap of the source image, so drawing on a face
+    // changes the image. An entry is null only if creating it failed.
+    QVF_ANIMATION *face[PELLO_AVATAR_FACES];
+    char name[PELLO_AVATAR_NAME_SIZE];
+    char author[PELLO_AVATAR_AUTHOR_SIZE];
+    char comment[PELLO_AVATAR_COMMENT_SIZE];
+};
+
+// Loads an avatar image (".pcx" in any case through the PCX resource type,
+// anything else through the bitmap type) and its tag file. `file_interface`,
+// when given, is the current file interface during the call. The image is
+// kept out of the resource manager's reloading, so edits to the faces are not
+// thrown away when the display's textures are reloaded. Null when the image
+// does not load or is narrower than four pixels.
+PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFACE *file_interface);
+
+// Four transparent 64 × 58 faces of their own, empty tags.
+PELLO_AVATAR *pello_create_blank_avatar(void);
+
+// Writes the faces side by side as one image (format by the extension) and
+// the tags as the ".ini" beside it. False only when the composed image cannot
+// be made; write failures are not reported.
+bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename);
+
+// Creates the four faces as sub-bitmaps of the source image, each a quarter of
+// its width (rounded down) and its whole height. True when all four exist.
+bool pello_build_avatar_from_source(PELLO_AVATAR *avatar);
+
+// Destroys the faces and builds them again from the source image.
+bool pello_rebuild_avatar_from_source(PELLO_AVATAR *avatar);
+
+// Destroys the faces, then the source, then the record. Null is allowed.
+void pello_destroy_avatar(PELLO_AVATAR *avatar);
+
+// The face bitmap the editor draws on, or null when the face is missing.
+ALLEGRO_BITMAP *pello_avatar_face_bitmap(const PELLO_AVATAR *avatar, int face);

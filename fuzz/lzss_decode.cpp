@@ -1,0 +1,82 @@
+// Arbitrary bytes as an LZSS stream, decoded in pieces of a size taken from
+// the first byte, both through a caller-made stream (one pack_getc per byte)
+// and through a buffered packfile over a memory file; the two must agree.
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_memfile.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/lzss.h"
+#include "core/packfile.h"
+
+namespace {
+
+struct Source {
+    const uint8_t *data;
+    size_t size, at;
+};
+
+int src_getc(void *u)
+{
+    auto *s = static_cast<Source *>(u);
+    return s->at < s->size ? s->data[s->at++] : EOF;
+}
+int src_zero(void *) { return 0; }
+int src_ungetc(int, void *) { return EOF; }
+long src_fread(void *, long, void *) { return 0; }
+int src_putc(int, void *) { return EOF; }
+long src_fwrite(const void *, long, void *) { return 0; }
+int src_fseek(void *, int) { return -1; }
+
+const PACKFILE_VTABLE source_vtable = {src_zero, src_getc, src_ungetc, src_fread, src_putc,
+                                       src_fwrite, src_fseek, src_zero, src_zero};
+
+std::string decode(PACKFILE *f, int piece)
+{
+    LZSS_UNPACK_STATE *state = create_lzss_unpack_data();
+    std::string out;
+    std::vector<unsigned char> block(static_cast<size_t>(piece));
+    int n;
+    // Each call either produces bytes or reaches the end of the input.
+    while ((n = lzss_read(f, state, piece, block.data())) > 0 && out.size() < (1u << 24))
+        out.append(reinterpret_cast<char *>(block.data()), static_cast<size_t>(n));
+    free_lzss_unpack_data(state);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool started = al_install_system(ALLEGRO_VERSION_INT, nullptr);
+    (void)started;
+    if (size < 1)
+        return 0;
+    const int pieces[] = {1, 2, 3, 17, 18, 144, 145, 4096};
+    const int piece = pieces[data[0] & 7];
+    data++;
+    size--;
+
+    Source source = {data, size, 0};
+    PACKFILE *direct = pack_fopen_vtable(&source_vtable, &source);
+    const std::string expected = decode(direct, piece);
+    pack_fclose(direct);
+
+    if (size == 0)
+        return 0; // a memory file cannot be empty
+    std::vector<uint8_t> copy(data, data + size);
+    ALLEGRO_FILE *mem = al_open_memfile(copy.data(), static_cast<int64_t>(size), "r");
+    if (!mem)
+        return 0;
+    PACKFILE *buffered = _pack_fpopen(nullptr, mem, "r");
+    if (buffered) {
+        if (decode(buffered, piece) != expected)
+            abort();
+        pack_fclose(buffered);
+    }
+    return 0;
+}

@@ -1,0 +1,62 @@
+// Helpers for the avatar tests: image files made pixel by pixel.
+#pragma once
+
+#include "support/test_support.h"
+#include "tests/core/pcx_writer.h"
+
+#include <allegro5/allegro.h>
+
+#include <stdio.h>
+#include <string>
+
+// The colour the test images give column x, row y of face `face`: opaque,
+// and different for every face and most pixels.
+inline ALLEGRO_COLOR avatar_test_color(int face, int x, int y)
+{
+    return al_map_rgba(static_cast<unsigned char>(40 + face * 50), static_cast<unsigned char>(x * 3),
+                       static_cast<unsigned char>(y * 4), 255);
+}
+
+// Saves a PNG of width × height whose face-sized quarters carry
+// avatar_test_color; columns past 4 × (width / 4) are pure white.
+inline bool avatar_write_image(const std::string &path, int width, int height)
+{
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    ALLEGRO_BITMAP *image = al_create_bitmap(width, height);
+    bool ok = false;
+    if (image) {
+        al_set_target_bitmap(image);
+        al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY);
+        int w = width / 4;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                al_put_pixel(x, y, x < 4 * w ? avatar_test_color(x / w, x % w, y) : al_map_rgb(255, 255, 255));
+        al_unlock_bitmap(image);
+        // Always PNG, whatever the name: saved under a ".png" name first.
+        std::string png = path + ".tmp.png";
+        ok = al_save_bitmap(png.c_str(), image) && rename(png.c_str(), path.c_str()) == 0;
+        al_destroy_bitmap(image);
+    }
+    al_restore_state(&state);
+    return ok;
+}
+
+// A 24-bit PCX of width × height whose pixel (x, y) is (x, y, 7), written
+// with one padding byte per plane line: Allegro's own PCX loader cannot read
+// such a file, the editor's can.
+inline std::string avatar_pcx_bytes(int width, int height)
+{
+    std::string out = pcx_header(pcx_fields(width, height, 3, width + 1));
+    for (int y = 0; y < height; y++) {
+        std::vector<uint8_t> line;
+        for (int p = 0; p < 3; p++) {
+            for (int x = 0; x < width; x++)
+                line.push_back(static_cast<uint8_t>(p == 0 ? x : p == 1 ? y : 7));
+            line.push_back(0);
+        }
+        out += pcx_encode(line);
+    }
+    return out;
+}
