@@ -70,8 +70,10 @@ void qvf_draw_scaled_animation(QVF_ANIMATION *animation, ALLEGRO_COLOR color, in
                            scale * s.frame->width, scale * s.frame->height, m.flip);
 }
 
-void qvf_draw_rotated_animation(QVF_ANIMATION *animation, ALLEGRO_COLOR color, int tick, float cx,
-                                float cy, float x, float y, float z, float angle, int flags)
+// Rotated drawing around (cx, cy) in frame units; the bitmap is drawn at
+// scale_x, scale_y, or at the frame's own scale when `own_scale` is set.
+static void draw_rotated(QVF_ANIMATION *animation, ALLEGRO_COLOR color, int tick, float cx, float cy, float x,
+                         float y, float z, float angle, bool own_scale, float scale, int flags)
 {
     Shown s;
     if (!find_shown(animation, tick, &s))
@@ -81,25 +83,22 @@ void qvf_draw_rotated_animation(QVF_ANIMATION *animation, ALLEGRO_COLOR color, i
     if (sx == 0.0f || sy == 0.0f)
         return;
     const Mirror m = mirror(animation, s.frame, flags);
-    qvf_draw_scaled_rotated_bitmap(s.bitmap, color, cx / sx - s.frame->x, cy / sy - s.frame->y,
-                                   x + m.ox, y + m.oy, z + s.frame->z, angle, sx, sy, m.flip);
+    qvf_draw_scaled_rotated_bitmap(s.bitmap, color, cx / sx - s.frame->x, cy / sy - s.frame->y, x + m.ox,
+                                   y + m.oy, z + s.frame->z, angle, own_scale ? sx : scale,
+                                   own_scale ? sy : scale, m.flip);
+}
+
+void qvf_draw_rotated_animation(QVF_ANIMATION *animation, ALLEGRO_COLOR color, int tick, float cx,
+                                float cy, float x, float y, float z, float angle, int flags)
+{
+    draw_rotated(animation, color, tick, cx, cy, x, y, z, angle, true, 1.0f, flags);
 }
 
 void qvf_draw_rotated_scaled_animation(QVF_ANIMATION *animation, ALLEGRO_COLOR color, int tick,
                                        float cx, float cy, float x, float y, float z, float angle,
                                        float scale, int flags)
 {
-    Shown s;
-    if (!find_shown(animation, tick, &s))
-        return;
-    const float sx = s.frame->width / s.bw;
-    const float sy = s.frame->height / s.bh;
-    if (sx == 0.0f || sy == 0.0f)
-        return;
-    const Mirror m = mirror(animation, s.frame, flags);
-    qvf_draw_scaled_rotated_bitmap(s.bitmap, color, cx / sx - s.frame->x, cy / sy - s.frame->y,
-                                   x + m.ox, y + m.oy, z + s.frame->z, angle, scale, scale,
-                                   m.flip);
+    draw_rotated(animation, color, tick, cx, cy, x, y, z, angle, false, scale, flags);
 }
 
 void qvf_draw_scaled_rotated_animation_region(QVF_ANIMATION *animation, float sx0, float sy0,

@@ -593,62 +593,44 @@ char *_ustrdup(const char *src, void *(*malloc_func)(size_t))
 
 // ------------------------------------------------ comparison, search, tokens
 
-int ustrcmp(const char *s1, const char *s2)
+// Compares up to `n` characters (n < 0: no limit), optionally folding case.
+static int compare_chars(const char *s1, const char *s2, int n, bool fold)
 {
     QVGUI_REQUIRE(s1, "s1");
     QVGUI_REQUIRE(s2, "s2");
-    for (;;) {
+    for (; n != 0; n--) {
         int c1 = ugetxc(&s1);
         int c2 = ugetxc(&s2);
+        if (fold) {
+            c1 = utolower(c1);
+            c2 = utolower(c2);
+        }
         if (c1 != c2)
             return char_difference(c1, c2);
         if (!c1)
             return 0;
     }
+    return 0;
+}
+
+int ustrcmp(const char *s1, const char *s2)
+{
+    return compare_chars(s1, s2, -1, false);
 }
 
 int ustrncmp(const char *s1, const char *s2, int n)
 {
-    QVGUI_REQUIRE(s1, "s1");
-    QVGUI_REQUIRE(s2, "s2");
-    for (; n > 0; n--) {
-        int c1 = ugetxc(&s1);
-        int c2 = ugetxc(&s2);
-        if (c1 != c2)
-            return char_difference(c1, c2);
-        if (!c1)
-            return 0;
-    }
-    return 0;
+    return compare_chars(s1, s2, n > 0 ? n : 0, false);
 }
 
 int ustricmp(const char *s1, const char *s2)
 {
-    QVGUI_REQUIRE(s1, "s1");
-    QVGUI_REQUIRE(s2, "s2");
-    for (;;) {
-        int c1 = utolower(ugetxc(&s1));
-        int c2 = utolower(ugetxc(&s2));
-        if (c1 != c2)
-            return char_difference(c1, c2);
-        if (!c1)
-            return 0;
-    }
+    return compare_chars(s1, s2, -1, true);
 }
 
 int ustrnicmp(const char *s1, const char *s2, int n)
 {
-    QVGUI_REQUIRE(s1, "s1");
-    QVGUI_REQUIRE(s2, "s2");
-    for (; n > 0; n--) {
-        int c1 = utolower(ugetxc(&s1));
-        int c2 = utolower(ugetxc(&s2));
-        if (c1 != c2)
-            return char_difference(c1, c2);
-        if (!c1)
-            return 0;
-    }
-    return 0;
+    return compare_chars(s1, s2, n > 0 ? n : 0, true);
 }
 
 // Maps every character in place; the mapped character is written only when
