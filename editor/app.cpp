@@ -6,6 +6,7 @@
 #include "qvf/qvf.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 // The directory the user started the program from; start-up may change the
@@ -107,17 +108,16 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
 
 int app_main(int argc, char **argv)
 {
+    // Mesa's software renderer (llvmpipe, used on machines without a GPU
+    // driver and under virtual X servers) can deadlock joining its render
+    // threads when the window is torn down at exit. The editor's frames are
+    // small, so it renders on the calling thread unless the user chose
+    // otherwise. Other GL drivers ignore the variable.
+    setenv("LP_NUM_THREADS", "0", 0);
     static APP_STATE app;
     if (app_initialize(&app, argc, argv))
         qvf_run();
     else if (!app.command_line_done)
         printf("Error: could not initialize QVF!\n");
-    // Close the window while every thread of the graphics driver is still
-    // alive: tearing it down from the exit handlers can deadlock Mesa's
-    // software renderer.
-    if (qvf_display) {
-        al_destroy_display(qvf_display);
-        qvf_display = nullptr;
-    }
     return 0;
 }

@@ -32,8 +32,7 @@ protected:
         settings = home + "/config/va-v/Framework Test/settings.ini";
     }
 
-    // The window is closed while the process is in full health: leaving it to
-    // the exit handlers can deadlock Mesa's software renderer.
+    // Each test closes its window, so nothing outlives the test.
     void TearDown() override
     {
         if (qvf_display)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 #include <string>
 
 int main(int argc, char **argv)
@@ -20,6 +21,10 @@ int main(int argc, char **argv)
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("TMPDIR", (home + "/tmp").c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
+    // Mesa's software renderer can deadlock joining its render threads when
+    // a window is torn down; render on the calling thread instead (the
+    // editor runs inherit this too).
+    setenv("LP_NUM_THREADS", "0", 0);
     setenv("PLD_EDITOR_EXE", PLD_EDITOR_EXE, 0);
     setenv("PLD_TEST_DATA_DIR", PLD_TEST_DATA_DIR, 0);
     if (!al_init() || !al_init_image_addon() || !al_init_font_addon() ||
@@ -28,5 +33,10 @@ int main(int argc, char **argv)
         return 1;
     }
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Leave without Allegro's exit-time teardown: the process is done, and a
+    // teardown race in a driver must not turn a passed run into a time-out.
+    fflush(stdout);
+    fflush(stderr);
+    _exit(result);
 }
