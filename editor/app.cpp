@@ -56,8 +56,20 @@ static void scale_window(void)
     if (!al_get_monitor_info(0, &info))
         return;
     int s = app_window_scale(info.x2 - info.x1, info.y2 - info.y1);
-    if (s)
-        qvf_set_gfx_mode(APP_VIRTUAL_WIDTH * s, APP_VIRTUAL_HEIGHT * s, qvf_flags);
+    if (!s)
+        return;
+    qvf_set_gfx_mode(APP_VIRTUAL_WIDTH * s, APP_VIRTUAL_HEIGHT * s, qvf_flags);
+    // The window grew from where the desktop placed it at its first size, so
+    // its lower part may now be off the screen: centre it on the monitor,
+    // unless it was put back where the user left it.
+    const bool restored = qvf_config_is_true("QVF", "save_window_pos") &&
+                          al_get_config_value(qvf_config, "QVF", "window_pos_x") &&
+                          al_get_config_value(qvf_config, "QVF", "window_pos_y");
+    if (qvf_display && !restored) {
+        int x = info.x1 + (info.x2 - info.x1 - al_get_display_width(qvf_display)) / 2;
+        int y = info.y1 + (info.y2 - info.y1 - al_get_display_height(qvf_display)) / 2;
+        al_set_window_position(qvf_display, x > info.x1 ? x : info.x1, y > info.y1 ? y : info.y1);
+    }
 }
 
 // The command-line mode. Returns true when it ran (start-up then ends).
