@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 // The directory the user started the program from; start-up may change the
 // working directory to the data directory afterwards.
@@ -118,7 +119,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     return true;
 }
 
-int app_main(int argc, char **argv)
+void app_main(int argc, char **argv)
 {
     // Mesa's software renderer (llvmpipe, used on machines without a GPU
     // driver and under virtual X servers) can deadlock joining its render
@@ -131,5 +132,12 @@ int app_main(int argc, char **argv)
         qvf_run();
     else if (!app.command_line_done)
         printf("Error: could not initialize QVF!\n");
-    return 0;
+    // Allegro's GTK thread (menus and file dialogs) outlives Allegro's own
+    // shutdown, and the shared libraries' destructors run beside it at exit,
+    // which now and then crashes the process on its way out. Shut Allegro
+    // down while everything is whole, then leave without the destructors.
+    al_uninstall_system();
+    fflush(stdout);
+    fflush(stderr);
+    _exit(0);
 }

@@ -77,8 +77,9 @@ struct APP_STATE {
 
 // Start-up; true when the editor is ready to run.
 bool app_initialize(APP_STATE *app, int argc, char **argv);
-// The program's entry point: start-up, then the main loop. Always 0.
-int app_main(int argc, char **argv);
+// The program's entry point: start-up, then the main loop; ends the process
+// with status 0.
+[[noreturn]] void app_main(int argc, char **argv);
 
 // The integer factor the 408 x 424 window is enlarged by on a monitor of the
 // given size, or 0 when the window keeps its size.
