@@ -19,28 +19,173 @@ bool old_scramble(const PACKFILE *file)
     return file->is_normal && file->password_copy && (file->flags & PACKFILE_OLD_SCRAMBLE);
 }
 
-// Number of equal bytes at the start of two look-aheads whose first bytes
-// are known to be equal: the index of the first difference among bytes 1 to
-// 17, or 18 when all are equal.
-inline int common_length(const unsigned char *a, const unsigned char *b)
+inline uint64_t load64(const unsigned char *p)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
-    uint64_t x, y;
-    memcpy(&x, a + 1, 8);
-    memcpy(&y, b + 1, 8);
-    if (x != y)
-        return 1 + __builtin_ctzll(x ^ y) / 8;
-    memcpy(&x, a + 9, 8);
-    memcpy(&y, b + 9, 8);
-    if (x != y)
-        return 9 + __builtin_ctzll(x ^ y) / 8;
-    return a[17] != b[17] ? 17 : 18;
-#else
-    int i = 1;
-    while (i < F && a[i] == b[i])
-        i++;
-    return i;
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+// True when the look-aheads at a and b hold the same 18 bytes.
+inline bool same_key(const unsigned char *a, const unsigned char *b)
+{
+    return a[17] == b[17] && load64(a + 9) == load64(b + 9) && load64(a + 1) == load64(b + 1) && a[0] == b[0];
+}
+
+// Replaces node p of the tree by r, which takes over p's links.
+inline void replace_node(LZSS_PACK_STATE *dat, int p, int r)
+{
+    int32_t *left = dat->left;
+    int32_t *right = dat->right;
+    int32_t *parent = dat->parent;
+    parent[r] = parent[p];
+    left[r] = left[p];
+    right[r] = right[p];
+    parent[left[p]] = r;
+    parent[right[p]] = r;
+    if (right[parent[p]] == p)
+        right[parent[p]] = r;
+    else
+        left[parent[p]] = r;
+    parent[p] = NIL;
+}
+
+// Walks r's tree from the root to r's place, recording the longest match
+// on the way, and links r there (or in place of an equal node). Returns the
+// hint for r + 1 (see insert_node).
+#if defined(__GNUC__)
+__attribute__((noinline))
 #endif
+int insert_walk(LZSS_PACK_STATE *dat, int r)
+{
+    int32_t *left = dat->left;
+    int32_t *right = dat->right;
+    int32_t *parent = dat->parent;
+    const unsigned char *window = dat->window;
+    const unsigned char *key = window + r;
+
+    left[r] = right[r] = NIL;
+    int match_length = 0;
+    int match_position = dat->match_position;
+    int p = N + 1 + key[0];
+    int32_t *side = right;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+    // Bytes 1 to 8 and 9 to 16 of the look-ahead as numbers: the first
+    // differing byte is found from the lowest set bit of an exclusive or,
+    // and the order of two look-aheads from the byte-swapped values, which
+    // compare like the bytes in sequence.
+    const uint64_t key1 = load64(key + 1);
+    const uint64_t key2 = load64(key + 9);
+    const uint64_t key1_order = __builtin_bswap64(key1);
+    const uint64_t key2_order = __builtin_bswap64(key2);
+#endif
+    for (;;) {
+        const int next = side[p];
+        if (next == NIL) {
+            side[p] = r;
+            parent[r] = p;
+            dat->match_length = match_length;
+            dat->match_position = match_position;
+            return NIL;
+        }
+        p = next;
+        const unsigned char *other = window + p;
+        int i;
+        bool greater;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+        // The direction is data, not a branch: it is as often one way as
+        // the other, so it is chosen without jumping.
+        const uint64_t other1 = load64(other + 1);
+        const uint64_t other2 = load64(other + 9);
+        const uint64_t diff1 = key1 ^ other1;
+        const uint64_t diff2 = key2 ^ other2;
+        const bool in_first = diff1 != 0;
+        const uint64_t diff = in_first ? diff1 : diff2;
+        if (__builtin_expect(diff != 0, 1)) {
+            i = (in_first ? 1 : 9) + __builtin_ctzll(diff) / 8;
+            const uint64_t a = in_first ? key1_order : key2_order;
+            const uint64_t b = __builtin_bswap64(in_first ? other1 : other2);
+            greater = a > b;
+        } else if (key[17] != other[17]) {
+            i = 17;
+            greater = key[17] > other[17];
+        } else {
+            i = F;
+            greater = false;
+        }
+#else
+        i = 1;
+        while (i < F && key[i] == other[i])
+            i++;
+        greater = i < F && key[i] > other[i];
+#endif
+        if (i > match_length) {
+            match_position = p;
+            match_length = i;
+            if (i == F)
+                break;
+        }
+        side = greater ? right : left;
+    }
+
+    // An equal node: r takes p's place in the tree.
+    dat->match_length = F;
+    dat->match_position = p;
+    replace_node(dat, p, r);
+    return (p + 1) & (N - 1);
+}
+
+// Inserts window position r into its tree and records the longest match
+// for its look-ahead. hint names a node that may hold exactly r's 18 bytes
+// (NIL if none is known): the tree never holds two equal look-aheads, so
+// when it does, that node is the one the walk from the root would end at,
+// and it is replaced without the walk. Returns the hint for r + 1: after a
+// full match at p, the node after p is the only candidate worth checking.
+inline int insert_node(LZSS_PACK_STATE *dat, int r, int hint)
+{
+    if (hint != NIL && dat->parent[hint] != NIL && same_key(dat->window + r, dat->window + hint)) {
+        dat->match_position = hint;
+        dat->match_length = F;
+        replace_node(dat, hint, r);
+        return (hint + 1) & (N - 1);
+    }
+    return insert_walk(dat, r);
+}
+
+inline void delete_node(LZSS_PACK_STATE *dat, int p)
+{
+    int32_t *left = dat->left;
+    int32_t *right = dat->right;
+    int32_t *parent = dat->parent;
+    int q;
+
+    if (parent[p] == NIL)
+        return;
+
+    if (right[p] == NIL) {
+        q = left[p];
+    } else if (left[p] == NIL) {
+        q = right[p];
+    } else {
+        q = left[p];
+        if (right[q] != NIL) {
+            do {
+                q = right[q];
+            } while (right[q] != NIL);
+            right[parent[q]] = left[q];
+            parent[left[q]] = parent[q];
+            left[q] = left[p];
+            parent[left[p]] = q;
+        }
+        right[q] = right[p];
+        parent[right[p]] = q;
+    }
+    parent[q] = parent[p];
+    if (right[parent[p]] == p)
+        right[parent[p]] = q;
+    else
+        left[parent[p]] = q;
+    parent[p] = NIL;
 }
 
 } // namespace
@@ -80,88 +225,12 @@ int _al_lzss_incomplete_state(const LZSS_UNPACK_STATE *dat)
 
 void lzss_insertnode(int r, LZSS_PACK_STATE *dat)
 {
-    int32_t *left = dat->left;
-    int32_t *right = dat->right;
-    int32_t *parent = dat->parent;
-    const unsigned char *key = &dat->window[r];
-    int match_length = 0;
-    int match_position = dat->match_position;
-    int p = N + 1 + key[0];
-    int cmp = 1;
-
-    left[r] = right[r] = NIL;
-    for (;;) {
-        // The direction is data, not a branch: it is as often one way as the
-        // other, so it is chosen without jumping.
-        int32_t *side = cmp >= 0 ? right : left;
-        int next = side[p];
-        if (next == NIL) {
-            side[p] = r;
-            parent[r] = p;
-            dat->match_length = match_length;
-            dat->match_position = match_position;
-            return;
-        }
-        p = next;
-        const unsigned char *other = &dat->window[p];
-        int i = common_length(key, other);
-        const int at = i < F ? i : F - 1; // all 18 equal: cmp is 0 and the walk ends
-        cmp = key[at] - other[at];
-        match_position = i > match_length ? p : match_position;
-        match_length = i > match_length ? i : match_length;
-        if (match_length >= F)
-            break;
-    }
-
-    // An equal node: r takes p's place in the tree.
-    dat->match_length = match_length;
-    dat->match_position = match_position;
-    parent[r] = parent[p];
-    left[r] = left[p];
-    right[r] = right[p];
-    parent[left[p]] = r;
-    parent[right[p]] = r;
-    if (right[parent[p]] == p)
-        right[parent[p]] = r;
-    else
-        left[parent[p]] = r;
-    parent[p] = NIL;
+    insert_node(dat, r, NIL);
 }
 
 void lzss_deletenode(int p, LZSS_PACK_STATE *dat)
 {
-    int32_t *left = dat->left;
-    int32_t *right = dat->right;
-    int32_t *parent = dat->parent;
-    int q;
-
-    if (parent[p] == NIL)
-        return;
-
-    if (right[p] == NIL) {
-        q = left[p];
-    } else if (left[p] == NIL) {
-        q = right[p];
-    } else {
-        q = left[p];
-        if (right[q] != NIL) {
-            do {
-                q = right[q];
-            } while (right[q] != NIL);
-            right[parent[q]] = left[q];
-            parent[left[q]] = parent[q];
-            left[q] = left[p];
-            parent[left[p]] = q;
-        }
-        right[q] = right[p];
-        parent[right[p]] = q;
-    }
-    parent[q] = parent[p];
-    if (right[parent[p]] == p)
-        right[parent[p]] = q;
-    else
-        left[parent[p]] = q;
-    parent[p] = NIL;
+    delete_node(dat, p);
 }
 
 namespace {
@@ -190,6 +259,7 @@ int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned ch
     int s = dat->s;
     int last_match_length = dat->last_match_length;
     int pos = 0;
+    int hint = NIL; // a node that may equal the next look-ahead
     unsigned char *window = dat->window;
 
     if (size < 0)
@@ -225,8 +295,8 @@ int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned ch
     }
 
     for (int k = 1; k <= F; k++)
-        lzss_insertnode(r - k, dat);
-    lzss_insertnode(r, dat);
+        insert_node(dat, r - k, NIL);
+    hint = insert_node(dat, r, NIL);
 
     while (len > 0) {
         if (dat->match_length > len)
@@ -258,20 +328,20 @@ int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned ch
                 goto suspend;
             }
         resume_main:
-            lzss_deletenode(s, dat);
+            delete_node(dat, s);
             window[s] = static_cast<unsigned char>(c);
             if (s < F - 1)
                 window[s + N] = static_cast<unsigned char>(c);
             s = (s + 1) & (N - 1);
             r = (r + 1) & (N - 1);
-            lzss_insertnode(r, dat);
+            hint = insert_node(dat, r, hint);
         }
         while (i++ < last_match_length) {
-            lzss_deletenode(s, dat);
+            delete_node(dat, s);
             s = (s + 1) & (N - 1);
             r = (r + 1) & (N - 1);
             if (--len)
-                lzss_insertnode(r, dat);
+                hint = insert_node(dat, r, hint);
         }
     }
 
