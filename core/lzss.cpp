@@ -1,6 +1,7 @@
 // LZSS encoder and decoder over packfiles.
 #include "core/lzss.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,11 +102,13 @@ int insert_walk(LZSS_PACK_STATE *dat, int r)
         const uint64_t diff2 = key2 ^ other2;
         const bool in_first = diff1 != 0;
         const uint64_t diff = in_first ? diff1 : diff2;
+        // Both orders are found side by side; the first word decides
+        // unless it is equal.
+        const bool greater1 = key1_order > __builtin_bswap64(other1);
+        const bool greater2 = key2_order > __builtin_bswap64(other2);
         if (__builtin_expect(diff != 0, 1)) {
             i = (in_first ? 1 : 9) + __builtin_ctzll(diff) / 8;
-            const uint64_t a = in_first ? key1_order : key2_order;
-            const uint64_t b = __builtin_bswap64(in_first ? other1 : other2);
-            greater = a > b;
+            greater = in_first ? greater1 : greater2;
         } else if (key[17] != other[17]) {
             i = 17;
             greater = key[17] > other[17];
@@ -321,7 +324,23 @@ int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned ch
             dat->mask = 1;
         }
         last_match_length = dat->match_length;
-        for (i = 0; i < last_match_length && pos < size; i++) {
+        i = 0;
+        {
+            // The bytes that can be taken without reaching the end of this
+            // call's input go through without the checks for suspension.
+            const int plain = std::min(last_match_length, (last ? size : size - 1) - pos);
+            for (; i < plain; i++) {
+                c = buf[pos++];
+                delete_node(dat, s);
+                window[s] = static_cast<unsigned char>(c);
+                if (s < F - 1)
+                    window[s + N] = static_cast<unsigned char>(c);
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                hint = insert_node(dat, r, hint);
+            }
+        }
+        for (; i < last_match_length && pos < size; i++) {
             c = buf[pos++];
             if (pos >= size && !last) {
                 dat->state = 2;
