@@ -113,25 +113,24 @@ int insert_walk(LZSS_PACK_STATE *dat, int r)
             i = 17;
             greater = key[17] > other[17];
         } else {
-            i = F;
-            greater = false;
+            break;
         }
 #else
         i = 1;
         while (i < F && key[i] == other[i])
             i++;
-        greater = i < F && key[i] > other[i];
+        if (i == F)
+            break;
+        greater = key[i] > other[i];
 #endif
-        if (i > match_length) {
-            match_position = p;
-            match_length = i;
-            if (i == F)
-                break;
-        }
+        // A later node only as long as the best so far does not replace it.
+        match_position = i > match_length ? p : match_position;
+        match_length = i > match_length ? i : match_length;
         side = greater ? right : left;
     }
 
-    // An equal node: r takes p's place in the tree.
+    // An equal node, the longest possible match: r takes p's place in the
+    // tree.
     dat->match_length = F;
     dat->match_position = p;
     replace_node(dat, p, r);
