@@ -33,6 +33,17 @@ inline bool same_key(const unsigned char *a, const unsigned char *b)
     return a[17] == b[17] && load64(a + 9) == load64(b + 9) && load64(a + 1) == load64(b + 1) && a[0] == b[0];
 }
 
+// Points the link of p's parent that leads to p at q instead, and takes p
+// out of the tree. Which side it is cannot be foreseen, so the side is
+// chosen as data.
+inline void relink(LZSS_PACK_STATE *dat, int p, int q)
+{
+    const int up = dat->parent[p];
+    int32_t *side = dat->right[up] == p ? dat->right : dat->left;
+    side[up] = q;
+    dat->parent[p] = NIL;
+}
+
 // Replaces node p of the tree by r, which takes over p's links.
 inline void replace_node(LZSS_PACK_STATE *dat, int p, int r)
 {
@@ -44,11 +55,7 @@ inline void replace_node(LZSS_PACK_STATE *dat, int p, int r)
     right[r] = right[p];
     parent[left[p]] = r;
     parent[right[p]] = r;
-    if (right[parent[p]] == p)
-        right[parent[p]] = r;
-    else
-        left[parent[p]] = r;
-    parent[p] = NIL;
+    relink(dat, p, r);
 }
 
 // Walks r's tree from the root to r's place, recording the longest match
@@ -183,11 +190,7 @@ inline void delete_node(LZSS_PACK_STATE *dat, int p)
         parent[right[p]] = q;
     }
     parent[q] = parent[p];
-    if (right[parent[p]] == p)
-        right[parent[p]] = q;
-    else
-        left[parent[p]] = q;
-    parent[p] = NIL;
+    relink(dat, p, q);
 }
 
 } // namespace
