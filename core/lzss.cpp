@@ -2,6 +2,7 @@
 #include "core/lzss.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -145,14 +146,22 @@ int insert_walk(LZSS_PACK_STATE *dat, int r)
 }
 
 // Inserts window position r into its tree and records the longest match
-// for its look-ahead. hint names a node that may hold exactly r's 18 bytes
-// (NIL if none is known): the tree never holds two equal look-aheads, so
-// when it does, that node is the one the walk from the root would end at,
-// and it is replaced without the walk. Returns the hint for r + 1: after a
-// full match at p, the node after p is the only candidate worth checking.
+// for its look-ahead. The tree never holds two equal look-aheads, so a node
+// known to hold exactly r's 18 bytes is the one the walk from the root
+// would end at, and it is replaced without the walk.
+//
+// hint is such a candidate, or NIL. insert_node returns it for the next
+// call, which must insert r + 1 after at most the window write at r + 18
+// (the main loop's one step): when r matched node p in all 18 bytes, the
+// look-ahead at r + 1 equals the one at p + 1 in its first 17 bytes, since
+// the only byte written in between is the last of r + 1's look-ahead (the
+// nodes lie between s and r, so p + 1 to p + 17 never reach it). p + 1
+// then needs to be in the tree and to agree in that last byte.
 inline int insert_node(LZSS_PACK_STATE *dat, int r, int hint)
 {
-    if (hint != NIL && dat->parent[hint] != NIL && same_key(dat->window + r, dat->window + hint)) {
+    const unsigned char *window = dat->window;
+    if (hint != NIL && dat->parent[hint] != NIL && window[r + F - 1] == window[hint + F - 1]) {
+        assert(same_key(window + r, window + hint));
         dat->match_position = hint;
         dat->match_length = F;
         replace_node(dat, hint, r);
