@@ -249,6 +249,55 @@ void lzss_deletenode(int p, LZSS_PACK_STATE *dat)
 
 namespace {
 
+// Inside a run of one byte value, each step's look-ahead equals the one
+// before it: the node just inserted at r is replaced by r + 1, then by
+// r + 2 and so on, each taking over the same parent and children. When the
+// oldest bytes leaving the window are in no tree, the steps do nothing
+// else, so a stretch of them is done at once, leaving the links exactly as
+// the steps one by one would. r must hold a full match of the look-ahead at
+// r - 1 (the hint of the last insertion is r). Takes up to count bytes of
+// in that repeat the byte before them and returns how many it took.
+int take_run(LZSS_PACK_STATE *dat, int &s, int &r, const unsigned char *in, int count)
+{
+    int32_t *left = dat->left;
+    int32_t *right = dat->right;
+    int32_t *parent = dat->parent;
+    unsigned char *window = dat->window;
+    const unsigned char value = window[r + F - 1];
+    if (parent[r] == NIL)
+        return 0;
+    int n = 0;
+    while (n < count && in[n] == value && parent[(s + n) & (N - 1)] == NIL)
+        n++;
+    if (n == 0)
+        return 0;
+
+    for (int k = 0; k < n; k++) {
+        const int at = (s + k) & (N - 1);
+        window[at] = value;
+        if (at < F - 1)
+            window[at + N] = value;
+    }
+    const int from = r;
+    const int to = (r + n) & (N - 1);
+    const int below_left = left[from];
+    const int below_right = right[from];
+    for (int k = 1; k <= n; k++) {
+        const int x = (from + k) & (N - 1);
+        left[x] = below_left;
+        right[x] = below_right;
+    }
+    parent[to] = parent[from];
+    parent[below_left] = to;
+    parent[below_right] = to;
+    relink(dat, from, to);
+    dat->match_position = (to - 1) & (N - 1);
+    dat->match_length = F;
+    s = (s + n) & (N - 1);
+    r = to;
+    return n;
+}
+
 // Writes one finished group; false when the packfile reports an error.
 bool write_group(PACKFILE *file, LZSS_PACK_STATE *dat, bool check_each)
 {
@@ -341,6 +390,15 @@ int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned ch
             // call's input go through without the checks for suspension.
             const int plain = std::min(last_match_length, (last ? size : size - 1) - pos);
             for (; i < plain; i++) {
+                if (hint == r) {
+                    const int taken = take_run(dat, s, r, buf + pos, plain - i);
+                    if (taken > 0) {
+                        pos += taken;
+                        i += taken - 1;
+                        hint = r;
+                        continue;
+                    }
+                }
                 c = buf[pos++];
                 delete_node(dat, s);
                 window[s] = static_cast<unsigned char>(c);
