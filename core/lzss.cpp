@@ -145,6 +145,105 @@ int insert_walk(LZSS_PACK_STATE *dat, int r)
     return (p + 1) & (N - 1);
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+#define PLD_LZSS_PAIRS 1
+
+// A tree walk in progress, so that two walks in different trees can go
+// side by side: each visit waits for a load, and two chains of loads keep
+// the processor busy where one leaves it waiting.
+struct Walk {
+    const unsigned char *key;
+    int32_t *side;
+    uint64_t key1, key2, key1_order, key2_order;
+    int r, p, match_length, match_position, hint;
+    bool done;
+};
+
+inline void walk_start(LZSS_PACK_STATE *dat, Walk &w, int r)
+{
+    w.key = dat->window + r;
+    w.side = dat->right;
+    w.key1 = load64(w.key + 1);
+    w.key2 = load64(w.key + 9);
+    w.key1_order = __builtin_bswap64(w.key1);
+    w.key2_order = __builtin_bswap64(w.key2);
+    w.r = r;
+    w.p = N + 1 + w.key[0];
+    w.match_length = 0;
+    w.match_position = dat->match_position;
+    w.hint = NIL;
+    w.done = false;
+    dat->left[r] = dat->right[r] = NIL;
+}
+
+// One visit of insert_walk's loop.
+inline void walk_step(LZSS_PACK_STATE *dat, Walk &w)
+{
+    const int next = w.side[w.p];
+    if (next == NIL) {
+        w.side[w.p] = w.r;
+        dat->parent[w.r] = w.p;
+        w.done = true;
+        return;
+    }
+    w.p = next;
+    const unsigned char *other = dat->window + next;
+    const uint64_t other1 = load64(other + 1);
+    const uint64_t other2 = load64(other + 9);
+    const uint64_t diff1 = w.key1 ^ other1;
+    const uint64_t diff2 = w.key2 ^ other2;
+    const bool in_first = diff1 != 0;
+    const uint64_t diff = in_first ? diff1 : diff2;
+    const bool greater1 = w.key1_order > __builtin_bswap64(other1);
+    const bool greater2 = w.key2_order > __builtin_bswap64(other2);
+    int i;
+    bool greater;
+    if (__builtin_expect(diff != 0, 1)) {
+        i = (in_first ? 1 : 9) + __builtin_ctzll(diff) / 8;
+        greater = in_first ? greater1 : greater2;
+    } else if (w.key[17] != other[17]) {
+        i = 17;
+        greater = w.key[17] > other[17];
+    } else {
+        w.match_length = F;
+        w.match_position = next;
+        replace_node(dat, next, w.r);
+        w.hint = (next + 1) & (N - 1);
+        w.done = true;
+        return;
+    }
+    w.match_position = i > w.match_length ? next : w.match_position;
+    w.match_length = i > w.match_length ? i : w.match_length;
+    w.side = greater ? dat->right : dat->left;
+}
+
+// Inserts r1 and then r2, whose trees differ, with the walks side by side.
+// The match recorded is r2's, as after two insertions one after the other.
+// Returns the hint for r2 + 1.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int insert_pair(LZSS_PACK_STATE *dat, int r1, int r2)
+{
+    Walk a, b;
+    walk_start(dat, a, r1);
+    walk_start(dat, b, r2);
+    while (!(a.done && b.done)) {
+        if (!a.done)
+            walk_step(dat, a);
+        if (!b.done)
+            walk_step(dat, b);
+    }
+    // r2's walk starts from the match r1's left behind; it keeps it only
+    // when its tree is empty.
+    dat->match_length = b.match_length;
+    dat->match_position = b.match_length ? b.match_position : a.match_position;
+    return b.hint;
+}
+#else
+#define PLD_LZSS_PAIRS 0
+#endif
+
 // Inserts window position r into its tree and records the longest match
 // for its look-ahead. The tree never holds two equal look-aheads, so a node
 // known to hold exactly r's 18 bytes is the one the walk from the root
@@ -399,6 +498,30 @@ int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned ch
                         continue;
                     }
                 }
+#if PLD_LZSS_PAIRS
+                // Two steps whose insertions go to different trees, with
+                // the second step's deletion in neither the first's tree,
+                // can do both deletions first and walk both trees at once.
+                const int s1 = (s + 1) & (N - 1);
+                if (hint == NIL && i + 1 < plain && window[r + 1] != window[r + 2] &&
+                    (dat->parent[s1] == NIL || window[s1] != window[r + 1])) {
+                    delete_node(dat, s);
+                    window[s] = buf[pos];
+                    if (s < F - 1)
+                        window[s + N] = buf[pos];
+                    delete_node(dat, s1);
+                    window[s1] = buf[pos + 1];
+                    if (s1 < F - 1)
+                        window[s1 + N] = buf[pos + 1];
+                    c = buf[pos + 1];
+                    pos += 2;
+                    i++;
+                    s = (s1 + 1) & (N - 1);
+                    hint = insert_pair(dat, (r + 1) & (N - 1), (r + 2) & (N - 1));
+                    r = (r + 2) & (N - 1);
+                    continue;
+                }
+#endif
                 c = buf[pos++];
                 delete_node(dat, s);
                 window[s] = static_cast<unsigned char>(c);
