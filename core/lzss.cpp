@@ -21,6 +21,14 @@ bool old_scramble(const PACKFILE *file)
     return file->is_normal && file->password_copy && (file->flags & PACKFILE_OLD_SCRAMBLE);
 }
 
+// Look-aheads are compared a word at a time where the byte order and the
+// compiler allow it.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
+#define PLD_LZSS_WORDS 1
+#else
+#define PLD_LZSS_WORDS 0
+#endif
+
 inline uint64_t load64(const unsigned char *p)
 {
     uint64_t v;
@@ -59,102 +67,14 @@ inline void replace_node(LZSS_PACK_STATE *dat, int p, int r)
     relink(dat, p, r);
 }
 
-// Walks r's tree from the root to r's place, recording the longest match
-// on the way, and links r there (or in place of an equal node). Returns the
-// hint for r + 1 (see insert_node).
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-int insert_walk(LZSS_PACK_STATE *dat, int r)
-{
-    int32_t *left = dat->left;
-    int32_t *right = dat->right;
-    int32_t *parent = dat->parent;
-    const unsigned char *window = dat->window;
-    const unsigned char *key = window + r;
-
-    left[r] = right[r] = NIL;
-    int match_length = 0;
-    int match_position = dat->match_position;
-    int p = N + 1 + key[0];
-    int32_t *side = right;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
-    // Bytes 1 to 8 and 9 to 16 of the look-ahead as numbers: the first
-    // differing byte is found from the lowest set bit of an exclusive or,
-    // and the order of two look-aheads from the byte-swapped values, which
-    // compare like the bytes in sequence.
-    const uint64_t key1 = load64(key + 1);
-    const uint64_t key2 = load64(key + 9);
-    const uint64_t key1_order = __builtin_bswap64(key1);
-    const uint64_t key2_order = __builtin_bswap64(key2);
-#endif
-    for (;;) {
-        const int next = side[p];
-        if (next == NIL) {
-            side[p] = r;
-            parent[r] = p;
-            dat->match_length = match_length;
-            dat->match_position = match_position;
-            return NIL;
-        }
-        p = next;
-        const unsigned char *other = window + p;
-        int i;
-        bool greater;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
-        // The direction is data, not a branch: it is as often one way as
-        // the other, so it is chosen without jumping.
-        const uint64_t other1 = load64(other + 1);
-        const uint64_t other2 = load64(other + 9);
-        const uint64_t diff1 = key1 ^ other1;
-        const uint64_t diff2 = key2 ^ other2;
-        const bool in_first = diff1 != 0;
-        const uint64_t diff = in_first ? diff1 : diff2;
-        // Both orders are found side by side; the first word decides
-        // unless it is equal.
-        const bool greater1 = key1_order > __builtin_bswap64(other1);
-        const bool greater2 = key2_order > __builtin_bswap64(other2);
-        if (__builtin_expect(diff != 0, 1)) {
-            i = (in_first ? 1 : 9) + __builtin_ctzll(diff) / 8;
-            greater = in_first ? greater1 : greater2;
-        } else if (key[17] != other[17]) {
-            i = 17;
-            greater = key[17] > other[17];
-        } else {
-            break;
-        }
-#else
-        i = 1;
-        while (i < F && key[i] == other[i])
-            i++;
-        if (i == F)
-            break;
-        greater = key[i] > other[i];
-#endif
-        // A later node only as long as the best so far does not replace it.
-        match_position = i > match_length ? p : match_position;
-        match_length = i > match_length ? i : match_length;
-        side = greater ? right : left;
-    }
-
-    // An equal node, the longest possible match: r takes p's place in the
-    // tree.
-    dat->match_length = F;
-    dat->match_position = p;
-    replace_node(dat, p, r);
-    return (p + 1) & (N - 1);
-}
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
-#define PLD_LZSS_PAIRS 1
-
-// A tree walk in progress, so that two walks in different trees can go
-// side by side: each visit waits for a load, and two chains of loads keep
-// the processor busy where one leaves it waiting.
+// A tree walk in progress: insert_walk runs one, insert_pair two side by
+// side.
 struct Walk {
     const unsigned char *key;
     int32_t *side;
+#if PLD_LZSS_WORDS
     uint64_t key1, key2, key1_order, key2_order;
+#endif
     int r, p, match_length, match_position, hint;
     bool done;
 };
@@ -163,10 +83,16 @@ inline void walk_start(LZSS_PACK_STATE *dat, Walk &w, int r)
 {
     w.key = dat->window + r;
     w.side = dat->right;
+#if PLD_LZSS_WORDS
+    // Bytes 1 to 8 and 9 to 16 of the look-ahead as numbers: the first
+    // differing byte is found from the lowest set bit of an exclusive or,
+    // and the order of two look-aheads from the byte-swapped values, which
+    // compare like the bytes in sequence.
     w.key1 = load64(w.key + 1);
     w.key2 = load64(w.key + 9);
     w.key1_order = __builtin_bswap64(w.key1);
     w.key2_order = __builtin_bswap64(w.key2);
+#endif
     w.r = r;
     w.p = N + 1 + w.key[0];
     w.match_length = 0;
@@ -176,7 +102,47 @@ inline void walk_start(LZSS_PACK_STATE *dat, Walk &w, int r)
     dat->left[r] = dat->right[r] = NIL;
 }
 
-// One visit of insert_walk's loop.
+// Compares the walk's look-ahead with the one at other, whose first byte is
+// the same: sets the number of equal bytes and whether the look-ahead is the
+// greater, or returns false when all 18 bytes are equal.
+inline bool compare_keys(const Walk &w, const unsigned char *other, int &length, bool &greater)
+{
+#if PLD_LZSS_WORDS
+    // The direction is data, not a branch: it is as often one way as the
+    // other, so it is chosen without jumping. Both orders are found side by
+    // side; the first word decides unless it is equal.
+    const uint64_t other1 = load64(other + 1);
+    const uint64_t other2 = load64(other + 9);
+    const uint64_t diff1 = w.key1 ^ other1;
+    const uint64_t diff2 = w.key2 ^ other2;
+    const bool in_first = diff1 != 0;
+    const uint64_t diff = in_first ? diff1 : diff2;
+    const bool greater1 = w.key1_order > __builtin_bswap64(other1);
+    const bool greater2 = w.key2_order > __builtin_bswap64(other2);
+    if (__builtin_expect(diff != 0, 1)) {
+        length = (in_first ? 1 : 9) + __builtin_ctzll(diff) / 8;
+        greater = in_first ? greater1 : greater2;
+        return true;
+    }
+    if (w.key[17] == other[17])
+        return false;
+    length = 17;
+    greater = w.key[17] > other[17];
+    return true;
+#else
+    int i = 1;
+    while (i < F && w.key[i] == other[i])
+        i++;
+    if (i == F)
+        return false;
+    length = i;
+    greater = w.key[i] > other[i];
+    return true;
+#endif
+}
+
+// One visit: goes to the next node on the way down, or links r where the
+// way ends (or in place of an equal node).
 inline void walk_step(LZSS_PACK_STATE *dat, Walk &w)
 {
     const int next = w.side[w.p];
@@ -187,24 +153,11 @@ inline void walk_step(LZSS_PACK_STATE *dat, Walk &w)
         return;
     }
     w.p = next;
-    const unsigned char *other = dat->window + next;
-    const uint64_t other1 = load64(other + 1);
-    const uint64_t other2 = load64(other + 9);
-    const uint64_t diff1 = w.key1 ^ other1;
-    const uint64_t diff2 = w.key2 ^ other2;
-    const bool in_first = diff1 != 0;
-    const uint64_t diff = in_first ? diff1 : diff2;
-    const bool greater1 = w.key1_order > __builtin_bswap64(other1);
-    const bool greater2 = w.key2_order > __builtin_bswap64(other2);
     int i;
     bool greater;
-    if (__builtin_expect(diff != 0, 1)) {
-        i = (in_first ? 1 : 9) + __builtin_ctzll(diff) / 8;
-        greater = in_first ? greater1 : greater2;
-    } else if (w.key[17] != other[17]) {
-        i = 17;
-        greater = w.key[17] > other[17];
-    } else {
+    if (!compare_keys(w, dat->window + next, i, greater)) {
+        // An equal node, the longest possible match: r takes its place in
+        // the tree, and the node after it may equal the look-ahead at r + 1.
         w.match_length = F;
         w.match_position = next;
         replace_node(dat, next, w.r);
@@ -212,14 +165,33 @@ inline void walk_step(LZSS_PACK_STATE *dat, Walk &w)
         w.done = true;
         return;
     }
+    // A later node only as long as the best so far does not replace it.
     w.match_position = i > w.match_length ? next : w.match_position;
     w.match_length = i > w.match_length ? i : w.match_length;
     w.side = greater ? dat->right : dat->left;
 }
 
-// Inserts r1 and then r2, whose trees differ, with the walks side by side.
-// The match recorded is r2's, as after two insertions one after the other.
-// Returns the hint for r2 + 1.
+// Walks r's tree from the root to r's place, recording the longest match
+// on the way. Returns the hint for r + 1 (see insert_node).
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int insert_walk(LZSS_PACK_STATE *dat, int r)
+{
+    Walk w;
+    walk_start(dat, w, r);
+    do
+        walk_step(dat, w);
+    while (!w.done);
+    dat->match_length = w.match_length;
+    dat->match_position = w.match_position;
+    return w.hint;
+}
+
+// Inserts r1 and then r2, whose trees differ, with the walks side by side:
+// each visit waits for a load, and two chains of loads keep the processor
+// busy where one leaves it waiting. The match recorded is r2's, as after
+// two insertions one after the other. Returns the hint for r2 + 1.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
@@ -240,9 +212,6 @@ int insert_pair(LZSS_PACK_STATE *dat, int r1, int r2)
     dat->match_position = b.match_length ? b.match_position : a.match_position;
     return b.hint;
 }
-#else
-#define PLD_LZSS_PAIRS 0
-#endif
 
 // Inserts window position r into its tree and records the longest match
 // for its look-ahead. The tree never holds two equal look-aheads, so a node
@@ -498,7 +467,6 @@ int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned ch
                         continue;
                     }
                 }
-#if PLD_LZSS_PAIRS
                 // Two steps whose insertions go to different trees, with
                 // the second step's deletion in neither the first's tree,
                 // can do both deletions first and walk both trees at once.
@@ -521,7 +489,6 @@ int lzss_write(PACKFILE *file, LZSS_PACK_STATE *dat, int size, const unsigned ch
                     r = (r + 2) & (N - 1);
                     continue;
                 }
-#endif
                 c = buf[pos++];
                 delete_node(dat, s);
                 window[s] = static_cast<unsigned char>(c);
