@@ -104,6 +104,88 @@ TEST(Lzss, RoundTripsMultiMegabyteData)
     }
 }
 
+// A mixture that reaches every path of the match finder: words, noise,
+// runs of one byte, short periods and copies of earlier stretches from
+// inside and from beyond the window.
+std::string make_mixture(size_t size, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    static const char *words[] = {"avatar ", "pixel ", "face ", "palette ", "the ", "of ", "and ", "Pello\n"};
+    std::string s;
+    while (s.size() < size) {
+        const size_t n = 1 + rng() % 400;
+        switch (rng() % 6) {
+        case 0:
+            for (size_t end = s.size() + n; s.size() < end;)
+                s += words[rng() % 8];
+            break;
+        case 1:
+            for (size_t k = 0; k < n; k++)
+                s.push_back(static_cast<char>(rng()));
+            break;
+        case 2:
+            s.append(n, static_cast<char>(rng() % 3 == 0 ? 0 : rng()));
+            break;
+        case 3: {
+            const size_t period = 2 + rng() % 19;
+            std::string unit;
+            for (size_t k = 0; k < period; k++)
+                unit.push_back(static_cast<char>(rng() % 4));
+            for (size_t k = 0; k < n; k++)
+                s.push_back(unit[k % period]);
+            break;
+        }
+        default:
+            if (!s.empty()) {
+                const size_t from = s.size() - 1 - rng() % std::min<size_t>(s.size(), 6000);
+                for (size_t k = 0; k < n; k++)
+                    s.push_back(s[from + k % (s.size() - from)]);
+            }
+            break;
+        }
+    }
+    s.resize(size);
+    return s;
+}
+
+uint64_t fnv1a(const std::string &s)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The match finder decides the bytes: any change in which match it picks
+// changes the stream even when the round trip still works. These streams
+// were recorded from the plain tree walk; a faster encoder must reproduce
+// them exactly.
+TEST(Lzss, EncodesRecordedStreamsExactly)
+{
+    struct Case {
+        const char *name;
+        std::string input;
+        size_t packed_size;
+        uint64_t packed_hash;
+    };
+    const Case cases[] = {
+        {"mixture", make_mixture(300000, 5), 96036, 0x6db743dc36add485ull},
+        {"text", make_data(Kind::Text, 200000, 11), 29696, 0xd35251c7d94872f3ull},
+        {"random", make_data(Kind::Random, 100000, 12), 112470, 0x89e9b2ed2b41b3e9ull},
+        {"pattern", make_data(Kind::Pattern, 100000, 13), 65891, 0xe08951cd5e3d2666ull},
+        {"zeros", make_data(Kind::Zeros, 50000, 14), 5904, 0x1851a8e1e24d46b8ull},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string packed = lzss_compress(c.input);
+        EXPECT_EQ(packed.size(), c.packed_size);
+        EXPECT_EQ(fnv1a(packed), c.packed_hash);
+        EXPECT_EQ(lzss_decompress(packed), c.input);
+    }
+}
+
 // Feeds the input in pieces of the given sizes (cycled), the last with last set.
 std::string compress_in_pieces(const std::string &data, const std::vector<int> &pieces)
 {
