@@ -37,7 +37,7 @@ inline uint64_t load64(const unsigned char *p)
 }
 
 // True when the look-aheads at a and b hold the same 18 bytes.
-inline bool same_key(const unsigned char *a, const unsigned char *b)
+[[maybe_unused]] inline bool same_key(const unsigned char *a, const unsigned char *b)
 {
     return a[17] == b[17] && load64(a + 9) == load64(b + 9) && load64(a + 1) == load64(b + 1) && a[0] == b[0];
 }
