@@ -2,6 +2,7 @@
 // loader and with Allegro's own, and prints the time of each and their ratio
 // (below 1.0 means the editor's loader is faster).
 #include "core/pcx.h"
+#include "tests/core/pcx_writer.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
@@ -19,26 +20,6 @@ namespace {
 const int SIZE = 2048;
 const int ROUNDS = 7;
 
-void put16(std::string &out, int v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void encode(std::string &out, const std::vector<uint8_t> &bytes)
-{
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t run = 1;
-        while (i + run < bytes.size() && run < 63 && bytes[i + run] == bytes[i])
-            run++;
-        if (run > 1 || bytes[i] >= 0xC0)
-            out.push_back(static_cast<char>(0xC0 | run));
-        out.push_back(static_cast<char>(bytes[i]));
-        i += run;
-    }
-}
-
 // A picture with flat areas (long runs) and noisy areas (literals), as
 // pixel art and scanned images mix them.
 uint8_t sample(int x, int y, int plane)
@@ -51,25 +32,14 @@ uint8_t sample(int x, int y, int plane)
 
 std::string make_pcx(int planes)
 {
-    std::string out;
-    out.push_back(10);
-    out.push_back(5);
-    out.push_back(1);
-    out.push_back(8);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, SIZE - 1);
-    put16(out, SIZE - 1);
-    out.append(53, '\0');
-    out.push_back(static_cast<char>(planes));
-    put16(out, SIZE);  // no line padding: Allegro's loader needs that
-    out.append(60, '\0');
+    // No line padding: Allegro's loader needs that.
+    std::string out = pcx_header(pcx_fields(SIZE, SIZE, planes, SIZE));
     std::vector<uint8_t> line(static_cast<size_t>(SIZE) * planes);
     for (int y = 0; y < SIZE; y++) {
         for (int p = 0; p < planes; p++)
             for (int x = 0; x < SIZE; x++)
                 line[static_cast<size_t>(p) * SIZE + x] = sample(x, y, p);
-        encode(out, line);
+        out += pcx_encode(line);
     }
     if (planes == 1) {
         out.push_back(12);

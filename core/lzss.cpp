@@ -270,15 +270,17 @@ inline void delete_node(LZSS_PACK_STATE *dat, int p)
     relink(dat, p, q);
 }
 
+// A new state: window zero-filled, no stream under way (state 0).
+template <typename State> State *create_zeroed_state()
+{
+    return static_cast<State *>(calloc(1, sizeof(State)));
+}
+
 } // namespace
 
 LZSS_PACK_STATE *create_lzss_pack_data(void)
 {
-    auto *dat = static_cast<LZSS_PACK_STATE *>(malloc(sizeof(LZSS_PACK_STATE)));
-    if (!dat)
-        return nullptr;
-    memset(dat, 0, sizeof(*dat));
-    return dat;
+    return create_zeroed_state<LZSS_PACK_STATE>();
 }
 
 void free_lzss_pack_data(LZSS_PACK_STATE *dat)
@@ -288,11 +290,7 @@ void free_lzss_pack_data(LZSS_PACK_STATE *dat)
 
 LZSS_UNPACK_STATE *create_lzss_unpack_data(void)
 {
-    auto *dat = static_cast<LZSS_UNPACK_STATE *>(malloc(sizeof(LZSS_UNPACK_STATE)));
-    if (!dat)
-        return nullptr;
-    memset(dat, 0, sizeof(*dat));
-    return dat;
+    return create_zeroed_state<LZSS_UNPACK_STATE>();
 }
 
 void free_lzss_unpack_data(LZSS_UNPACK_STATE *dat)

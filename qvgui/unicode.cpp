@@ -526,6 +526,23 @@ char *ustrzcat(char *dest, int size, const char *src)
     return dest;
 }
 
+// Copies up to n characters of src to dest + *pos while they fit in *room
+// bytes (a character that does not fit whole is not started); advances *pos,
+// spends *room and returns the number of characters copied.
+static int copy_chars_within(char *dest, int *pos, long long *room, const char *src, int n)
+{
+    int copied = 0;
+    int c;
+    while (copied < n && (c = ugetxc(&src)) != 0) {
+        *room -= ucwidth(c);
+        if (*room < 0)
+            break;
+        *pos += usetc(dest + *pos, c);
+        copied++;
+    }
+    return copied;
+}
+
 char *ustrzncpy(char *dest, int size, const char *src, int n)
 {
     QVGUI_REQUIRE(dest, "dest");
@@ -537,15 +554,7 @@ char *ustrzncpy(char *dest, int size, const char *src, int n)
     if (terminate)
         room -= ucwidth(0);
     int pos = 0;
-    int copied = 0;
-    int c;
-    while (copied < n && (c = ugetxc(&src)) != 0) {
-        room -= ucwidth(c);
-        if (room < 0)
-            break;
-        pos += usetc(dest + pos, c);
-        copied++;
-    }
+    int copied = copy_chars_within(dest, &pos, &room, src, n);
     while (room > 0 && copied < n) {
         room -= ucwidth(0);
         pos += usetc(dest + pos, 0);
@@ -563,18 +572,10 @@ char *ustrzncat(char *dest, int size, const char *src, int n)
     QVGUI_REQUIRE(size >= 0, "size >= 0");
     QVGUI_REQUIRE(n >= 0, "n >= 0");
     int pos = ustrsize(dest);
-    int room = size - pos - ucwidth(0);
+    long long room = size - pos - ucwidth(0);
     if (room < 0)
         return dest;
-    int copied = 0;
-    int c;
-    while (copied < n && (c = ugetxc(&src)) != 0) {
-        room -= ucwidth(c);
-        if (room < 0)
-            break;
-        pos += usetc(dest + pos, c);
-        copied++;
-    }
+    copy_chars_within(dest, &pos, &room, src, n);
     usetc(dest + pos, 0);
     return dest;
 }
