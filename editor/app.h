@@ -92,3 +92,11 @@ char *app_resolve_start_path(const char *file);
 // The editor's logic and render procedures, run by the framework's loop.
 void app_logic(void *data);
 void app_render(void *data);
+
+// Commits the floating selection, if any, into its face and drops the
+// selection.
+void app_unselect(APP_STATE *app);
+// Sets the window title from the file name and the modification marker.
+void app_update_window_title(APP_STATE *app);
+// Stands in front of the framework's event handler.
+void app_event_handler(ALLEGRO_EVENT *event, void *data);

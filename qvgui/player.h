@@ -44,3 +44,11 @@ struct QVGUI_DIALOG_PLAYER {
     bool shift_down;
     int click_count;
 };
+
+struct QVGUI_DIALOG;
+
+// The stack of active dialogs, as the editor uses it.
+bool qvgui_show_dialog(QVGUI_DIALOG *dialog, ALLEGRO_EVENT_QUEUE *queue, int flags, void *user_data);
+int qvgui_logic(void);
+void qvgui_render(void);
+int qvgui_get_active_dialogs(void);
