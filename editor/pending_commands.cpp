@@ -1,6 +1,8 @@
 // Placeholders for the commands, menus and undo history until those units
 // land: each does nothing and reports that nothing happened.
 #include "editor/commands.h"
+#include "editor/app.h"
+#include "editor/avatar.h"
 #include "editor/undo.h"
 
 int undo_states = 0;
@@ -27,9 +29,17 @@ int ui_update_menu_redo(ALLEGRO_MENU *, int, void *) { return 0; }
 int ui_update_menu_paste(ALLEGRO_MENU *, int, void *) { return 0; }
 int ui_update_menu_tool(ALLEGRO_MENU *, int, void *) { return 0; }
 
+// New, reduced to what start-up needs: a blank avatar to draw on.
+int ui_menu_proc_file_new(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    if (!app->avatar)
+        app->avatar = pello_create_blank_avatar();
+    return 0;
+}
+
 #define PENDING_COMMAND(name) \
     int name(int, void *) { return 0; }
-PENDING_COMMAND(ui_menu_proc_file_new)
 PENDING_COMMAND(ui_menu_proc_file_open)
 PENDING_COMMAND(ui_menu_proc_file_save)
 PENDING_COMMAND(ui_menu_proc_file_save_as)
