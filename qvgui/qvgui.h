@@ -5,6 +5,7 @@
 #include <allegro5/allegro.h>
 
 #include "qvgui/dialog.h"
+#include "qvgui/element_proc.h"
 #include "qvgui/gui_resource.h"
 #include "qvgui/nine_patch.h"
 #include "qvgui/player.h"
