@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the text layer: UTF-8 reading and editing,
 // bounded copies, search, tokens, numbers, case mapping, format conversion and
 // the formatting engine (with arguments of a shape that matches the format).
-#include "qvgui/unicode.h"
+#include "utf8/unicode.h"
 
 #include <cstdint>
 #include <cstdlib>

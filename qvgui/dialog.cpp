@@ -2,7 +2,7 @@
 #include "qvgui/dialog.h"
 
 #include "qvgui/player.h"
-#include "qvgui/require.h"
+#include "utf8/require.h"
 #include "qvgui/theme.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // identifiers, the bounding box and placement.
 #include "qvgui/dialog.h"
 
-#include "qvgui/require.h"
+#include "utf8/require.h"
 
 #include <climits>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "qvgui/nine_patch.h"
 #include "qvgui/player.h"
 #include "qvgui/theme.h"
-#include "qvgui/unicode.h"
+#include "utf8/unicode.h"
 
 extern bool qvgui_initialized;
 extern bool event_source_initialized;

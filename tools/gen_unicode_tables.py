@@ -4,8 +4,8 @@
 Reads the Unicode Character Database (UnicodeData.txt, Debian package
 unicode-data) and writes:
 
-  qvgui/unicode_case_table.inc      simple lower/upper case pairs
-  qvgui/unicode_codepage_table.inc  extra code points for the ASCII code page
+  utf8/unicode_case_table.inc      simple lower/upper case pairs
+  utf8/unicode_codepage_table.inc  extra code points for the ASCII code page
 
 Case pairs are the database's simple (one-to-one) mappings for the blocks the
 toolkit covers. A pair is kept only when both characters lie in those blocks,
@@ -117,7 +117,7 @@ def write_pairs(out, name, pairs):
 def main():
     source = sys.argv[1] if len(sys.argv) > 1 else '/usr/share/unicode/UnicodeData.txt'
     folder = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), '..', 'qvgui')
+        os.path.dirname(os.path.abspath(__file__)), '..', 'utf8')
     rows = read_database(source)
 
     lower = case_pairs(rows, 13)

@@ -1,5 +1,5 @@
 // Character classes and simple case mapping of the text layer.
-#include "qvgui/unicode.h"
+#include "utf8/unicode.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,7 +10,7 @@ struct UCASE_PAIR {
     int from, to;
 };
 
-#include "qvgui/unicode_case_table.inc"
+#include "utf8/unicode_case_table.inc"
 
 template <size_t N> int map_case(const UCASE_PAIR (&table)[N], int c)
 {

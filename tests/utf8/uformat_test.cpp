@@ -1,6 +1,6 @@
 // The formatting engine: flags, width, precision, every conversion, and
 // output cut to the buffer while the full count is returned.
-#include "qvgui/unicode.h"
+#include "utf8/unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Character classes and the simple case mappings across the covered blocks.
-#include "qvgui/unicode.h"
+#include "utf8/unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// Programming-error checks of the dialog toolkit: a broken precondition (a
-// null argument the function cannot work with, a size below its minimum)
-// stops the program with the condition's text. Always on, in every build.
+// Programming-error checks of the text layer and the dialog toolkit: a broken
+// precondition (a null argument the function cannot work with, a size below
+// its minimum) stops the program with the condition's text. Always on.
 #pragma once
 
 #include <cstdio>

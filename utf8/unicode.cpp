@@ -1,7 +1,7 @@
 // Text formats, conversion and the character-level string operations.
-#include "qvgui/unicode.h"
+#include "utf8/unicode.h"
 
-#include "qvgui/require.h"
+#include "utf8/require.h"
 
 #include <array>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qvgui/unicode_codepage_table.inc"
+#include "utf8/unicode_codepage_table.inc"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // whatever fits into the caller's buffer. Padding (width, precision zeros) is
 // kept as a count and only written out in the second pass, so a huge width
 // costs no memory: at most the caller's buffer is filled.
-#include "qvgui/unicode.h"
+#include "utf8/unicode.h"
 
-#include "qvgui/require.h"
+#include "utf8/require.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The text layer: decoding, encoding, character-indexed editing, copies,
 // conversion, search, tokens and numbers.
-#include "qvgui/unicode.h"
+#include "utf8/unicode.h"
 
 #include <gtest/gtest.h>
 
