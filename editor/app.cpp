@@ -3,6 +3,7 @@
 
 #include "core/palette_loaders.h"
 #include "editor/preview.h"
+#include "editor/undo.h"
 #include "qvf/qvf.h"
 
 #include <stdio.h>
@@ -132,6 +133,8 @@ void app_main(int argc, char **argv)
         qvf_run();
     else if (!app.command_line_done)
         printf("Error: could not initialize QVF!\n");
+    // The undo history belongs to this run only.
+    undo_remove_history();
     // Allegro's GTK thread (menus and file dialogs) outlives Allegro's own
     // shutdown, and the shared libraries' destructors run beside it at exit,
     // which now and then crashes the process on its way out. Shut Allegro
