@@ -34,6 +34,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
 echo "== apt install"
 $SUDO apt-get install -y "$deb" >/dev/null
+touch "$work/installed"  # anything in the data folder newer than this was written by a run
 exe=/usr/bin/pld-avatar-editor
 prefix=/usr/share
 
@@ -42,7 +43,7 @@ version=$("$exe" --version)
 [ "$version" = "pld-avatar-editor 0.8" ] || { echo "unexpected --version: $version"; exit 1; }
 for f in "$prefix/pld-avatar-editor/data/qvf.dat" "$prefix/pld-avatar-editor/data/Signpgsc.ttf" \
          "$prefix/applications/pld-avatar-editor.desktop" "$prefix/metainfo/pld-avatar-editor.metainfo.xml" \
-         "$prefix/man/man1/pld-avatar-editor.1"; do
+         "$prefix/man/man1/pld-avatar-editor.1.gz"; do
   [ -s "$f" ] || { echo "missing: $f"; exit 1; }
 done
 for size in 16 24 32 48 64 256; do
@@ -50,8 +51,9 @@ for size in 16 24 32 48 64 256; do
   [ -s "$icon" ] || { echo "missing: $icon"; exit 1; }
 done
 desktop-file-validate "$prefix/applications/pld-avatar-editor.desktop"
+grep -qx 'Exec=pld-avatar-editor %f' "$prefix/applications/pld-avatar-editor.desktop"
 appstream-util validate-relax --nonet "$prefix/metainfo/pld-avatar-editor.metainfo.xml"
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/man/man1/pld-avatar-editor.1" 2>&1 >/dev/null)
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/man/man1/pld-avatar-editor.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "manual page: $warnings"; exit 1; }
 echo "desktop entry, metainfo and manual page are valid"
 
@@ -68,7 +70,12 @@ echo "== command-line tests against the installed program"
   --gtest_filter='Cases/CommandLine.*:MakePreviewCommand.*:EditorRun.*')
 
 echo "== preview cost of the installed program"
-"$build/bench/preview_bench" "$exe" 20
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/preview_bench" "$exe" 20
+
+# The program needs no writable data folder: running it changed nothing there.
+changed=$(find "$prefix/pld-avatar-editor" -newer "$work/installed")
+[ -z "$changed" ] || { echo "written into the data folder: $changed"; exit 1; }
+dpkg --verify pld-avatar-editor
 
 $SUDO apt-get purge -y pld-avatar-editor >/dev/null
 [ ! -e "$exe" ] || { echo "$exe is still there after removal"; exit 1; }

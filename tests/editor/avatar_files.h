@@ -74,12 +74,15 @@ inline bool avatar_write_translucent_image(const std::string &path)
     if (image) {
         al_set_target_bitmap(image);
         al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY);
-        for (int y = 0; y < 58; y++)
-            for (int x = 0; x < 256; x++)
+        for (int y = 0; y < 58; y++) {
+            for (int x = 0; x < 256; x++) {
+                const int r = x * 5 + y, g = y * 4 + x / 64, b = x * y;
+                const int a = (x * 7 + y * 13) % 5 == 0 ? 0 : x * 7 + y * 13;
                 al_put_pixel(x, y,
-                             al_map_rgba(static_cast<unsigned char>(x * 5 + y), static_cast<unsigned char>(y * 4 + x / 64),
-                                         static_cast<unsigned char>((x * y) & 0xFF),
-                                         static_cast<unsigned char>((x * 7 + y * 13) % 5 == 0 ? 0 : (x * 7 + y * 13) & 0xFF)));
+                             al_map_rgba(static_cast<unsigned char>(r & 0xFF), static_cast<unsigned char>(g & 0xFF),
+                                         static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(a & 0xFF)));
+            }
+        }
         al_unlock_bitmap(image);
         std::string png = path + ".tmp.png";
         ok = al_save_bitmap(png.c_str(), image) && rename(png.c_str(), path.c_str()) == 0;

@@ -102,11 +102,13 @@ TEST(CommandLineParse, ManualPageAndHelpListEveryOption)
         std::string roff;  // "-" is written "\-" in the page
         for (const char *p = app_options[i].name; *p; p++)
             roff += *p == '-' ? std::string("\\-") : std::string(1, *p);
-        EXPECT_NE(section.find(".B " + roff), std::string::npos) << app_options[i].name << " in OPTIONS";
-        EXPECT_NE(man.find(".SH SYNOPSIS"), std::string::npos);
+        // Each option is an entry of its own: a ".TP" line, then the option.
+        const bool entry = section.find("\n.TP\n.B " + roff + "\n") != std::string::npos ||
+                           section.find("\n.TP\n.BI " + roff + " ") != std::string::npos;
+        EXPECT_TRUE(entry) << app_options[i].name << " has no entry under OPTIONS";
         EXPECT_NE(std::string(app_usage_text).find(app_options[i].name), std::string::npos) << app_options[i].name;
     }
-    EXPECT_NE(section.find(".I avatar_file"), std::string::npos) << "the file argument";
+    EXPECT_NE(section.find("\n.TP\n.I avatar_file\n"), std::string::npos) << "the file argument has no entry";
     EXPECT_NE(man.find("\"pld-avatar-editor " PLD_TEST_VERSION "\""), std::string::npos) << "the page's version";
 }
 
@@ -127,9 +129,16 @@ enum class Preview {
     Blocked,    // face.qva is a directory and must stay one
 };
 
+// What face.png in the avatar folder holds.
+enum class Avatar {
+    Good,  // the translucent test avatar
+    Junk,  // bytes that are no image
+};
+
 struct CommandCase {
     const char *name;
     std::vector<std::string> args;
+    Avatar avatar;
     Display display;
     int status;
     std::string output;  // "{dir}" stands for the avatar folder, "{display}" for DISPLAY
@@ -142,40 +151,43 @@ const char *const help_text = "Usage: pld-avatar-editor [<avatar_file>]\n"
                               "       pld-avatar-editor --make_preview <avatar_file>\n"
                               "       pld-avatar-editor --help\n"
                               "       pld-avatar-editor --version\n";
+const char *const version_text = "pld-avatar-editor " PLD_TEST_VERSION "\n";
 const char *const open_not_landed =
     "disabled until the open step lands: start-up does not yet call ui_open_avatar_file(app, app->start_file)";
 
 const CommandCase command_cases[] = {
     // The desktop entry's command, "pld-avatar-editor %f", with a relative
     // name as a user would type it.
-    {"FileArgumentOpensTheAvatar", {"face.png"}, Display::Real, 0, "", Preview::None, open_not_landed,
-     "face.png - Pello Deluxe Avatar Editor"},
+    {"FileArgumentOpensTheAvatar", {"face.png"}, Avatar::Good, Display::Real, 0, "", Preview::None,
+     open_not_landed, "face.png - Pello Deluxe Avatar Editor"},
     // A failed Open keeps the title of the blank avatar made at start-up.
-    {"MissingFileArgumentLeavesTheEditorAsAfterAFailedOpen", {"missing.png"}, Display::Real, 0, "", Preview::None,
-     open_not_landed, "Untitled - Pello Deluxe Avatar Editor"},
-    {"Help", {"--help"}, Display::Silent, 0, help_text, Preview::None, nullptr, nullptr},
-    {"HelpWithoutDisplay", {"face.png", "--help"}, Display::Unset, 0, help_text, Preview::None, nullptr, nullptr},
-    {"Version", {"--version"}, Display::Silent, 0, "pld-avatar-editor " PLD_TEST_VERSION "\n", Preview::None, nullptr, nullptr},
-    {"UnknownArgumentsIgnoredBeforeVersion", {"--frob", "-x", "--VERSION", "--version"}, Display::Unset, 0,
-     "pld-avatar-editor " PLD_TEST_VERSION "\n", Preview::None, nullptr, nullptr},
-    {"MakePreviewWithDisplay", {"--make_preview", "face.png"}, Display::Real, 0, "", Preview::Reference, nullptr, nullptr},
-    {"MakePreviewWithoutDisplay", {"--make_preview", "face.png"}, Display::Unset, 0, "", Preview::Reference,
+    {"MissingFileArgumentLeavesTheEditorAsAfterAFailedOpen", {"missing.png"}, Avatar::Good, Display::Real, 0, "",
+     Preview::None, open_not_landed, "Untitled - Pello Deluxe Avatar Editor"},
+    {"Help", {"--help"}, Avatar::Good, Display::Silent, 0, help_text, Preview::None, nullptr, nullptr},
+    {"HelpWithoutDisplay", {"face.png", "--help"}, Avatar::Good, Display::Unset, 0, help_text, Preview::None,
      nullptr, nullptr},
-    {"MakePreviewNeverContactsTheXServer", {"--make_preview", "face.png"}, Display::Silent, 0, "",
+    {"Version", {"--version"}, Avatar::Good, Display::Silent, 0, version_text, Preview::None, nullptr, nullptr},
+    {"UnknownArgumentsIgnoredBeforeVersion", {"--frob", "-x", "--VERSION", "--version"}, Avatar::Good,
+     Display::Unset, 0, version_text, Preview::None, nullptr, nullptr},
+    {"MakePreviewWithDisplay", {"--make_preview", "face.png"}, Avatar::Good, Display::Real, 0, "",
+     Preview::Reference, nullptr, nullptr},
+    {"MakePreviewWithoutDisplay", {"--make_preview", "face.png"}, Avatar::Good, Display::Unset, 0, "",
+     Preview::Reference, nullptr, nullptr},
+    {"MakePreviewNeverContactsTheXServer", {"--make_preview", "face.png"}, Avatar::Good, Display::Silent, 0, "",
      Preview::Reference, nullptr, nullptr},
     {"MakePreviewWithUnknownArgumentsIgnored", {"-q", "other.png", "--make_preview", "face.png", "--help"},
-     Display::Unset, 0, "", Preview::Reference, nullptr, nullptr},
-    {"MakePreviewOfAMissingAvatar", {"--other", "--make_preview", "missing.png", "ignored"}, Display::Unset, 1,
-     "Unable to load avatar {dir}/missing.png\n", Preview::Absent, nullptr, nullptr},
-    {"MakePreviewOfAnUnreadableAvatar", {"--make_preview", "face.png"}, Display::Unset, 1,
-     "Unable to load avatar {dir}/face.png\n", Preview::Absent, nullptr, nullptr},  // face.png is junk in this case
-    {"MakePreviewThatCannotBeWritten", {"--make_preview", "face.png"}, Display::Unset, 1, "", Preview::Blocked,
-     nullptr, nullptr},
-    {"MakePreviewWithoutAFile", {"--make_preview"}, Display::Silent, 1,
+     Avatar::Good, Display::Unset, 0, "", Preview::Reference, nullptr, nullptr},
+    {"MakePreviewOfAMissingAvatar", {"--other", "--make_preview", "missing.png", "ignored"}, Avatar::Good,
+     Display::Unset, 1, "Unable to load avatar {dir}/missing.png\n", Preview::Absent, nullptr, nullptr},
+    {"MakePreviewOfAnUnreadableAvatar", {"--make_preview", "face.png"}, Avatar::Junk, Display::Unset, 1,
+     "Unable to load avatar {dir}/face.png\n", Preview::Absent, nullptr, nullptr},
+    {"MakePreviewThatCannotBeWritten", {"--make_preview", "face.png"}, Avatar::Good, Display::Unset, 1, "",
+     Preview::Blocked, nullptr, nullptr},
+    {"MakePreviewWithoutAFile", {"--make_preview"}, Avatar::Good, Display::Silent, 1,
      "Usage: pld-avatar-editor --make_preview <avatar_file>\n", Preview::None, nullptr, nullptr},
-    {"EditorWithoutDisplay", {"face.png"}, Display::Unset, 1,
+    {"EditorWithoutDisplay", {"face.png"}, Avatar::Good, Display::Unset, 1,
      "Error: pld-avatar-editor needs a display, but DISPLAY is not set\n", Preview::None, nullptr, nullptr},
-    {"EditorWithUnreachableDisplay", {}, Display::Unreachable, 1,
+    {"EditorWithUnreachableDisplay", {}, Avatar::Good, Display::Unreachable, 1,
      "Error: pld-avatar-editor needs a display, but none could be opened at DISPLAY={display}\n", Preview::None,
      nullptr, nullptr},
 };
@@ -213,9 +225,10 @@ TEST_P(CommandLine, Runs)
     if (c.skip)
         GTEST_SKIP() << c.skip;
 
-    const std::string reference = test_read_file(test_source_dir() + "/tests/editor/preview_reference/translucent_png.qva");
+    const std::string reference =
+        test_read_file(test_source_dir() + "/tests/editor/preview_reference/translucent_png.qva");
     ASSERT_FALSE(reference.empty());
-    if (std::string(c.name) == "MakePreviewOfAnUnreadableAvatar")
+    if (c.avatar == Avatar::Junk)
         ASSERT_TRUE(test_write_file(dir + "/face.png", "not an image"));
     else
         ASSERT_TRUE(avatar_write_translucent_image(dir + "/face.png"));
