@@ -31,8 +31,9 @@ void qvgui_draw_box_background(const QVGUI_ELEMENT *d)
 
 namespace {
 
-// Sets the clipping rectangle to its intersection with (x, y, w, h).
-void clip_within(int x, int y, int w, int h)
+// Sets the clipping rectangle to its intersection with (x, y, w, h); false
+// when nothing of it is left to draw in.
+bool clip_within(int x, int y, int w, int h)
 {
     int cx, cy, cw, ch;
     al_get_clipping_rectangle(&cx, &cy, &cw, &ch);
@@ -40,7 +41,14 @@ void clip_within(int x, int y, int w, int h)
     int top = std::max(cy, y);
     int right = std::min(cx + cw, x + std::max(w, 0));
     int bottom = std::min(cy + ch, y + std::max(h, 0));
-    al_set_clipping_rectangle(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+    if (ALLEGRO_BITMAP *target = al_get_target_bitmap()) {
+        right = std::min(right, al_get_bitmap_width(target));
+        bottom = std::min(bottom, al_get_bitmap_height(target));
+    }
+    if (right <= left || bottom <= top)
+        return false;
+    al_set_clipping_rectangle(left, top, right - left, bottom - top);
+    return true;
 }
 
 } // namespace
@@ -63,11 +71,11 @@ void render_split_text(const ALLEGRO_FONT *font, ALLEGRO_COLOR color, float x, f
     const int line = al_get_font_line_height(font);
     int cx, cy, cw, ch;
     al_get_clipping_rectangle(&cx, &cy, &cw, &ch);
-    clip_within(static_cast<int>(x + width - right_width), static_cast<int>(y), right_width, line);
-    al_draw_text(font, color, x + width, y, ALLEGRO_ALIGN_RIGHT, right);
+    if (clip_within(static_cast<int>(x + width - right_width), static_cast<int>(y), right_width, line))
+        al_draw_text(font, color, x + width, y, ALLEGRO_ALIGN_RIGHT, right);
     al_set_clipping_rectangle(cx, cy, cw, ch);
-    clip_within(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width - right_width - 4), line);
-    al_draw_text(font, color, x, y, ALLEGRO_ALIGN_LEFT, buffer);
+    if (clip_within(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width - right_width - 4), line))
+        al_draw_text(font, color, x, y, ALLEGRO_ALIGN_LEFT, buffer);
     al_set_clipping_rectangle(cx, cy, cw, ch);
 }
 

@@ -5,8 +5,9 @@
 
 namespace {
 
-// Kept from the events players take, for when Allegro has no driver to ask.
-// Players on several threads may note events at once.
+// Allegro's state when the last player was created, brought up to date by
+// the events players take. Players on several threads may note events at
+// once.
 std::atomic<int> noted_x{-1};
 std::atomic<int> noted_y{-1};
 std::atomic<int> noted_buttons{0};
@@ -58,34 +59,33 @@ void qvgui_note_input_event(const ALLEGRO_EVENT *event)
     }
 }
 
-void qvgui_get_pointer(int *x, int *y, int *buttons)
+void qvgui_sync_input_state(void)
 {
-    int px, py, pb;
     if (al_is_mouse_installed()) {
         ALLEGRO_MOUSE_STATE state;
         al_get_mouse_state(&state);
-        px = state.x;
-        py = state.y;
-        pb = state.buttons;
-    } else {
-        px = noted_x;
-        py = noted_y;
-        pb = noted_buttons;
+        noted_x = state.x;
+        noted_y = state.y;
+        noted_buttons = state.buttons;
     }
+    if (al_is_keyboard_installed()) {
+        ALLEGRO_KEYBOARD_STATE state;
+        al_get_keyboard_state(&state);
+        noted_ctrl = (al_key_down(&state, ALLEGRO_KEY_LCTRL) ? 1 : 0) | (al_key_down(&state, ALLEGRO_KEY_RCTRL) ? 2 : 0);
+    }
+}
+
+void qvgui_get_pointer(int *x, int *y, int *buttons)
+{
     if (x)
-        *x = px;
+        *x = noted_x;
     if (y)
-        *y = py;
+        *y = noted_y;
     if (buttons)
-        *buttons = pb;
+        *buttons = noted_buttons;
 }
 
 bool qvgui_ctrl_held(void)
 {
-    if (al_is_keyboard_installed()) {
-        ALLEGRO_KEYBOARD_STATE state;
-        al_get_keyboard_state(&state);
-        return al_key_down(&state, ALLEGRO_KEY_LCTRL) || al_key_down(&state, ALLEGRO_KEY_RCTRL);
-    }
     return noted_ctrl != 0;
 }

@@ -1,11 +1,17 @@
 // What the element procedures read of the keyboard and the mouse outside the
 // messages they get: the pointer position, the buttons held and whether Ctrl
-// is down. They come from Allegro's keyboard and mouse state when those
-// drivers are installed; without a driver, from the input events the
-// toolkit's players have taken from their queues.
+// is down, as of the event being handled. Allegro's own state is read when a
+// player is created; from then on every input event a player takes from its
+// queue updates it in order. (Allegro's state at the moment a queued event
+// is handled may already be later than that event: a quick Ctrl+Left would
+// lose its Ctrl.)
 #pragma once
 
 #include <allegro5/allegro.h>
+
+// Takes Allegro's current keyboard and mouse state, for the drivers that are
+// installed.
+void qvgui_sync_input_state(void);
 
 // Notes one input event (pointer motion, buttons, Ctrl keys). The players
 // call it for every event they take.

@@ -211,6 +211,7 @@ QVGUI_DIALOG_PLAYER *qvgui_init_dialog(QVGUI_ELEMENT *dialog, int focus_obj, int
         dialog[i].flags &= ~cleared;
 
     int mouse_x, mouse_y;
+    qvgui_sync_input_state();
     qvgui_get_pointer(&mouse_x, &mouse_y, nullptr);
     player->mouse_obj = qvgui_find_mouse_object(dialog, mouse_x, mouse_y);
     if (player->mouse_obj >= 0)
