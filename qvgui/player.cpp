@@ -80,11 +80,21 @@ bool take_event(QVGUI_DIALOG_PLAYER *player, const ALLEGRO_EVENT *event)
 {
     qvgui_note_input_event(event);
     qvgui_player_apply_request(player, event);
+    player->busy++;
     if (player->paused) {
         if (player->threaded)
             player->res |= static_cast<unsigned>(qvgui_dialog_message(player->dialog, QVGUI_MSG_IDLE, 0, player));
     } else {
         qvgui_player_handle_event(player, event);
+    }
+    player->busy--;
+    if (player->finish_on_exit) {
+        // An element closed its own dialog while handling the event: the
+        // player was shut down but kept until now. A dialog thread's player
+        // is freed when the thread ends.
+        if (!player->threaded)
+            free_player(player);
+        return true;
     }
     return qvgui_player_update(player);
 }
@@ -314,7 +324,7 @@ void qvgui_shutdown_dialog(QVGUI_DIALOG_PLAYER *player)
     else
         qvgui_stop_dialog(player); // timers of a player never stopped
     player->res |= static_cast<unsigned>(qvgui_dialog_message(player->dialog, QVGUI_MSG_END, 0, player));
-    if (own_player == player) {
+    if (own_player == player || player->busy > 0) {
         player->finish_on_exit = true;
         return;
     }
@@ -327,8 +337,12 @@ bool qvgui_pause_dialog(QVGUI_DIALOG_PLAYER *player)
     QVGUI_LOCK_SCOPE lock;
     send_request(player, QVGUI_EVENT_PAUSE);
     // Its thread takes the request itself; an unthreaded player must see it
-    // before another dialog takes the application's processing.
-    if (!player->threaded)
+    // before another dialog takes the application's processing. One of its
+    // own elements showing the new dialog pauses it at once, without
+    // handling its other events in the middle of this one.
+    if (player->busy > 0)
+        player->paused = true;
+    else if (!player->threaded)
         qvgui_process_dialog(player);
     return true;
 }
@@ -344,8 +358,9 @@ int qvgui_process_dialog(QVGUI_DIALOG_PLAYER *player)
 {
     QVGUI_REQUIRE(player, "player");
     QVGUI_LOCK_SCOPE lock;
-    // A threaded player's queue belongs to its thread.
-    if (player->threaded)
+    // A threaded player's queue belongs to its thread; a player handling an
+    // event finishes it before it takes the next.
+    if (player->threaded || player->busy > 0)
         return 0;
     ALLEGRO_EVENT event;
     while (al_get_next_event(player->input_queue, &event)) {

@@ -70,9 +70,11 @@ struct QVGUI_DIALOG_PLAYER {
     // A stop is under way (its owner is closing it): closing it again only
     // takes it off the stack.
     bool closing;
-    // Shut down on its own thread: when that thread ends it hands the player
-    // to the toolkit, which waits for the thread and frees the rest.
+    // Shut down on its own thread, or while it was handling an event: when
+    // the handling returns (or the thread ends) the player is freed.
     bool finish_on_exit;
+    // Events being handled now, on the thread that processes it.
+    int busy;
 };
 
 // One player.

@@ -621,3 +621,64 @@ TEST_F(PlayerTest, AModalRunDrawsAndPumpsItsPlayerUntilItCloses)
     EXPECT_EQ(2u, received(dialog->elements, QVGUI_MSG_END).size());
     EXPECT_EQ(0, qvgui_get_active_dialogs()) << "a modal run is not on the stack";
 }
+
+namespace {
+
+QVGUI_DIALOG *shown_from_callback = nullptr;
+QVGUI_DIALOG *closed_from_callback = nullptr;
+int show_or_close_callback(QVGUI_ELEMENT *, void *)
+{
+    if (shown_from_callback)
+        qvgui_show_dialog(shown_from_callback, nullptr, 0, nullptr);
+    if (closed_from_callback)
+        qvgui_close_dialog(closed_from_callback);
+    return 1;
+}
+
+} // namespace
+
+TEST_F(PlayerTest, AButtonMayCloseItsOwnDialog)
+{
+    QVGUI_ELEMENT *button = add(qvgui_push_button_proc, 0, 0, 50, 20, QVGUI_D_EXIT | QVGUI_D_SETFOCUS);
+    button->dp2 = reinterpret_cast<void *>(show_or_close_callback);
+    add(focusable_proc, 0, 30, 50, 20);
+    shown_from_callback = nullptr;
+    closed_from_callback = dialog;
+    show();
+    input.press_key(ALLEGRO_KEY_ENTER, 13);
+    input.press_key(ALLEGRO_KEY_TAB, 9); // after the close: never handled
+    qvgui_logic();
+    closed_from_callback = nullptr;
+    EXPECT_EQ(0, qvgui_get_active_dialogs());
+    EXPECT_EQ(1u, received(dialog->elements, QVGUI_MSG_END).size()) << "END reached the recording element";
+    EXPECT_TRUE(received(dialog->elements, QVGUI_MSG_GOTFOCUS).empty());
+    // It shows again normally.
+    show();
+    EXPECT_EQ(1, qvgui_get_active_dialogs());
+}
+
+TEST_F(PlayerTest, AButtonMayShowAnotherDialogOverItsOwn)
+{
+    QVGUI_ELEMENT *button = add(qvgui_push_button_proc, 0, 0, 50, 20, QVGUI_D_SETFOCUS);
+    button->dp2 = reinterpret_cast<void *>(show_or_close_callback);
+    QVGUI_DIALOG *next = new_dialog();
+    add(focusable_proc, 0, 0, 10, 10, QVGUI_D_SETFOCUS, 0, next);
+    shown_from_callback = next;
+    closed_from_callback = nullptr;
+    QVGUI_DIALOG_PLAYER *first = show();
+    input.press_key(ALLEGRO_KEY_SPACE, ' ');
+    input.key_char(ALLEGRO_KEY_Q, 'q'); // typed before the new dialog appeared
+    qvgui_logic();
+    shown_from_callback = nullptr;
+    ASSERT_EQ(2, qvgui_get_active_dialogs());
+    EXPECT_TRUE(first->paused) << "paused at once";
+    input.attach(top_player());
+    input.key_char(ALLEGRO_KEY_R, 'r');
+    qvgui_logic();
+    std::vector<Record> chars = received(next->elements, QVGUI_MSG_CHAR);
+    ASSERT_EQ(1u, chars.size());
+    EXPECT_EQ('r', chars[0].c);
+    qvgui_close_dialog(next);
+    qvgui_logic();
+    EXPECT_FALSE(first->paused);
+}

@@ -308,3 +308,27 @@ TEST_F(ThreadedPlayerTest, DrawingFromTheApplicationNeverSeesAHalfHandledEvent)
     EXPECT_GT(draws.load(), 0);
     EXPECT_EQ(0, torn_draws.load());
 }
+
+namespace {
+QVGUI_DIALOG *own_dialog = nullptr;
+int close_own_callback(QVGUI_ELEMENT *, void *)
+{
+    qvgui_close_dialog(own_dialog);
+    callback_runs++;
+    return 1;
+}
+} // namespace
+
+TEST_F(ThreadedPlayerTest, AButtonMayCloseItsOwnThreadedDialog)
+{
+    QVGUI_DIALOG *d = new_dialog();
+    add(d, logging_proc, 0, 30, 10, 10);
+    QVGUI_ELEMENT *button = add(d, qvgui_push_button_proc, 0, 0, 40, 20, QVGUI_D_EXIT | QVGUI_D_SETFOCUS);
+    button->dp2 = reinterpret_cast<void *>(close_own_callback);
+    own_dialog = d;
+    callback_runs = 0;
+    show_threaded(d);
+    input.press_key(ALLEGRO_KEY_ENTER, 13);
+    EXPECT_TRUE(wait_until([] { return callback_runs.load() == 1 && qvgui_get_active_dialogs() == 0; }));
+    EXPECT_TRUE(wait_until([&] { return logged(d->elements, QVGUI_MSG_END).size() == 1; }));
+}
