@@ -6,6 +6,7 @@
 #include <allegro5/allegro_x.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -41,8 +42,11 @@ bool pump_until(const std::function<bool()> &done)
 TEST(RealInput, ADialogOnAWindowTakesRealKeysAndClicks)
 {
     ALLEGRO_STATE state;
-    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_DISPLAY | ALLEGRO_STATE_TARGET_BITMAP);
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_NEW_DISPLAY_PARAMETERS |
+                               ALLEGRO_STATE_DISPLAY | ALLEGRO_STATE_TARGET_BITMAP);
     al_set_new_display_flags(ALLEGRO_WINDOWED);
+    // Away from where other tests' windows open on the shared server.
+    al_set_new_window_position(1600, 900);
     ALLEGRO_DISPLAY *display = al_create_display(240, 120);
     ASSERT_NE(nullptr, display) << "the tests run under a virtual X server";
     ASSERT_TRUE(al_install_mouse());
@@ -88,6 +92,7 @@ TEST(RealInput, ADialogOnAWindowTakesRealKeysAndClicks)
     qvgui_destroy_dialog(dialog);
     al_uninstall_keyboard();
     al_uninstall_mouse();
+    al_set_new_window_position(INT_MAX, INT_MAX);
     al_restore_state(&state);
     al_destroy_display(display);
 }
