@@ -3,6 +3,7 @@
 
 #include "core/palette_loaders.h"
 #include "editor/preview.h"
+#include "editor/startup.h"
 #include "qvf/qvf.h"
 
 #include <stdio.h>
@@ -116,7 +117,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
         app->command_line_done = true;
         return false;
     }
-    return true;
+    return app_start_editor(app);
 }
 
 void app_main(int argc, char **argv)
