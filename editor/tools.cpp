@@ -36,9 +36,14 @@ static void draw_line(int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
                  color, 1);
 }
 
+// The outline through the centres of the two corner pixels. Allegro builds a
+// thick outline from its first corner towards its second, so the corners are
+// given top left first whatever the direction of the drag.
 static void draw_outline(int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
 {
-    al_draw_rectangle(sx + 0.5f, sy + 0.5f, cx + 0.5f, cy + 0.5f, color, 1);
+    const int left = sx < cx ? sx : cx, right = sx < cx ? cx : sx;
+    const int top = sy < cy ? sy : cy, bottom = sy < cy ? cy : sy;
+    al_draw_rectangle(left + 0.5f, top + 0.5f, right + 0.5f, bottom + 0.5f, color, 1);
 }
 
 // Circle and Filled Circle: an ellipse inside the dragged box when the drag
