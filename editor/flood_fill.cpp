@@ -20,7 +20,57 @@ int flood_count = 0;
 static int *flood_row_tail = nullptr;
 static int flood_row_tail_size = 0;
 
+// One bit per entry of the run table that still has a row to look at, so a
+// pass goes straight from one such entry to the next instead of stepping
+// over every finished run; the entries are visited in the same order.
+static uint64_t *flood_pending = nullptr;
+static int flood_pending_words = 0;
+
+static bool reserve_pending(int entries)
+{
+    const int words = (entries + 63) / 64;
+    if (words <= flood_pending_words)
+        return true;
+    int grown = flood_pending_words * 2;
+    if (grown < words)
+        grown = words;
+    void *bits = al_realloc(flood_pending, sizeof(uint64_t) * static_cast<size_t>(grown));
+    if (!bits)
+        return false;
+    flood_pending = static_cast<uint64_t *>(bits);
+    memset(flood_pending + flood_pending_words, 0, sizeof(uint64_t) * static_cast<size_t>(grown - flood_pending_words));
+    flood_pending_words = grown;
+    return true;
+}
+
+static void set_pending(int entry, bool pending)
+{
+    const uint64_t bit = uint64_t(1) << (entry & 63);
+    if (pending)
+        flood_pending[entry >> 6] |= bit;
+    else
+        flood_pending[entry >> 6] &= ~bit;
+}
+
+// The first entry from `from` on that has a row to look at, or `count`.
+static int next_pending(int from, int count)
+{
+    if (from >= count)
+        return count;
+    const int words = (count + 63) / 64;
+    int word = from >> 6;
+    uint64_t bits = flood_pending[word] & (~uint64_t(0) << (from & 63));
+    while (!bits) {
+        if (++word >= words)
+            return count;
+        bits = flood_pending[word];
+    }
+    const int entry = word * 64 + __builtin_ctzll(bits);
+    return entry < count ? entry : count;
+}
+
 #define FLOOD_MAX_SIDE 32767
+#define FLOOD_LOOK_AHEAD 8
 
 bool same_color(ALLEGRO_COLOR a, ALLEGRO_COLOR b)
 {
@@ -64,6 +114,9 @@ static bool reset_table(int height)
         flood_row_tail = tail;
         flood_row_tail_size = height;
     }
+    if (!reserve_pending(height))
+        return false;
+    memset(flood_pending, 0, sizeof(uint64_t) * static_cast<size_t>(flood_pending_words));
     for (int r = 0; r < height; r++) {
         FLOOD_SEGMENT &s = flood_scratch[r];
         s.flags = 0;
@@ -96,6 +149,7 @@ struct ColorPixels {
         for (int x = left; x <= right; x++)
             al_put_pixel(x, y, fill);
     }
+    void prefetch(int, int) const {}
 };
 
 // Pixels of a locked bitmap whose format packs 8-bit red, green, blue and
@@ -113,6 +167,7 @@ struct RawPixels {
         for (int x = left; x <= right; x++)
             p[x] = fill;
     }
+    void prefetch(int x, int y) const { __builtin_prefetch(row(y) + x); }
 };
 
 bool raw_format(int format)
@@ -136,7 +191,7 @@ struct Flood {
             const int n = flood_count;
             _grow_scratch_mem((n + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)));
             if (n >= INT_MAX / static_cast<int>(sizeof(FLOOD_SEGMENT)) ||
-                flood_scratch_size < (n + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT))) {
+                flood_scratch_size < (n + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)) || !reserve_pending(n + 1)) {
                 failed = true; // out of memory: the run is written but not followed
                 return;
             }
@@ -155,6 +210,7 @@ struct Flood {
         s.left = static_cast<int16_t>(left);
         s.right = static_cast<int16_t>(right);
         flood_row_tail[y] = index;
+        set_pending(index, (s.flags & (FLOOD_SEGMENT_CHECK_ABOVE | FLOOD_SEGMENT_CHECK_BELOW)) != 0);
     }
 
     // Fills and records the run through (x, y).
@@ -198,7 +254,19 @@ struct Flood {
         bool done;
         do {
             done = true;
-            for (int c = 0; c < flood_count && !failed; c++) {
+            for (int c = next_pending(0, flood_count); c < flood_count && !failed;
+                 c = next_pending(c + 1, flood_count)) {
+                set_pending(c, false); // both of its rows are looked at now
+                // The rows of runs a little further on are fetched from
+                // memory while this one is looked at.
+                const int ahead = c + FLOOD_LOOK_AHEAD;
+                if (ahead < flood_count && flood_scratch[ahead].flags) {
+                    const FLOOD_SEGMENT &s = flood_scratch[ahead];
+                    if (s.flags & FLOOD_SEGMENT_CHECK_BELOW)
+                        pixels.prefetch(s.left, s.y + 1);
+                    if (s.flags & FLOOD_SEGMENT_CHECK_ABOVE)
+                        pixels.prefetch(s.left, s.y - 1);
+                }
                 if (flood_scratch[c].flags & FLOOD_SEGMENT_CHECK_BELOW) {
                     flood_scratch[c].flags &= ~FLOOD_SEGMENT_CHECK_BELOW;
                     const FLOOD_SEGMENT s = flood_scratch[c];
