@@ -97,8 +97,9 @@ void _grow_scratch_mem(int size)
     flood_scratch_size = static_cast<int>(wanted);
 }
 
-// Empties the run table and gives it one untouched entry per row.
-static bool reset_table(int height)
+// Empties the run table and gives it one untouched entry per row (marked
+// with the start row, matching no column).
+static bool reset_table(int height, int start_y)
 {
     al_free(flood_scratch);
     flood_scratch = nullptr;
@@ -122,7 +123,7 @@ static bool reset_table(int height)
         s.flags = 0;
         s.left = 32767;
         s.right = -32768;
-        s.y = 0;
+        s.y = static_cast<int16_t>(start_y);
         s.next = 0;
         flood_row_tail[r] = r;
     }
@@ -315,7 +316,7 @@ void flood_fill(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR color)
     }
     if (x >= 0 && y >= 0 && x < width && y < height) {
         const ALLEGRO_COLOR src = al_get_pixel(bitmap, x, y);
-        if (!same_color(src, color) && reset_table(height)) {
+        if (!same_color(src, color) && reset_table(height, y)) {
             if (raw_format(locked->format)) {
                 // The fill colour in the bitmap's own format: written once
                 // and read back, then the start pixel is put back.
@@ -343,7 +344,7 @@ int flooder(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR src, ALLEGRO_COL
     if (x < 0 || y < 0 || x >= width || y >= height || width > FLOOD_MAX_SIDE || height > FLOOD_MAX_SIDE)
         return x + 1;
     // Called on its own, the table first gets its entry per row.
-    if ((flood_count < height || flood_row_tail_size < height) && !reset_table(height))
+    if ((flood_count < height || flood_row_tail_size < height) && !reset_table(height, y))
         return x + 1;
     ALLEGRO_STATE state;
     al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);

@@ -226,6 +226,20 @@ TEST(FloodFill, RunTableRecordsTheFirstRunOfEachRowAtItsRow)
     al_destroy_bitmap(b);
 }
 
+TEST(FloodFill, RowsNeverReachedKeepEmptyEntries)
+{
+    ALLEGRO_BITMAP *b = make_bitmap({"...", "###", "..."}, ALLEGRO_PIXEL_FORMAT_ANY);
+    flood_fill(b, 1, 2, color_of('R'));
+    ASSERT_EQ(flood_count, 3);
+    EXPECT_EQ(flood_scratch[0].flags, 0);
+    EXPECT_EQ(flood_scratch[0].left, 32767);
+    EXPECT_EQ(flood_scratch[0].right, -32768);
+    EXPECT_EQ(flood_scratch[0].y, 2) << "marked with the start row";
+    EXPECT_EQ(flood_scratch[2].flags, FLOOD_SEGMENT_USED);
+    EXPECT_EQ(picture_of(b), (std::vector<std::string>{"...", "###", "RRR"}));
+    al_destroy_bitmap(b);
+}
+
 TEST(FloodFill, SameColorComparesEightBitChannels)
 {
     EXPECT_TRUE(same_color(al_map_rgba(10, 20, 30, 40), al_map_rgba_f(10 / 255.0f, 20 / 255.0f, 30 / 255.0f,
