@@ -30,6 +30,16 @@ void app_blend_normal(void)
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
 }
 
+void app_clear_picture(ALLEGRO_BITMAP *bitmap)
+{
+    if (!bitmap)
+        return;
+    ALLEGRO_STATE state;
+    app_begin_paint(&state, bitmap);
+    al_clear_to_color(app_transparent());
+    app_end_paint(&state);
+}
+
 void app_copy_picture(ALLEGRO_BITMAP *dest, ALLEGRO_BITMAP *source)
 {
     if (!dest || !source)

@@ -17,6 +17,9 @@ void app_blend_copy(void);
 void app_blend_over(void);
 void app_blend_normal(void);
 
+// Clears a bitmap to transparent.
+void app_clear_picture(ALLEGRO_BITMAP *bitmap);
+
 // Makes `dest` a copy of `source` at (0, 0) over transparent.
 void app_copy_picture(ALLEGRO_BITMAP *dest, ALLEGRO_BITMAP *source);
 

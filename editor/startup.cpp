@@ -5,6 +5,7 @@
 #include "editor/app.h"
 #include "editor/commands.h"
 #include "editor/layout.h"
+#include "editor/paint.h"
 #include "qvf/font.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
@@ -70,6 +71,9 @@ bool app_start_editor(APP_STATE *app)
     app->display_canvas = al_create_bitmap(APP_CANVAS_WIDTH, APP_CANVAS_HEIGHT);
     if (!app->display_canvas)
         return false;
+    // A new bitmap's pixels are undefined; both start transparent.
+    app_clear_picture(app->canvas);
+    app_clear_picture(app->display_canvas);
 
     // Nothing is modified yet, so New makes the blank avatar at once (and
     // forgets the file of the last run: every run begins untitled).

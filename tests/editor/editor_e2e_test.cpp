@@ -35,7 +35,7 @@ protected:
     TestXSession x;
     TestChild child;
     std::string saved_display;
-    int ox = 0, oy = 0; // screen position of the drawing area
+    int ox = -1, oy = -1; // screen position of the drawing area
     int T = 0;          // tool strip height
     ALLEGRO_BITMAP *palette = nullptr, *checkerboard = nullptr, *strip0 = nullptr, *strip1 = nullptr;
     TestScreenGrab screen;
@@ -131,8 +131,17 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     const std::string dir = test_make_temp_dir("e2e"), home = test_make_temp_dir("e2e-home");
     child = test_start_editor({}, dir, home);
     ASSERT_TRUE(test_wait_for_window(child.pid, title, 816, 848, 60)) << "the editor starts untitled";
-    ASSERT_TRUE(test_window_origin(child.pid, title, 816, 848, &ox, &oy));
-    usleep(500000);
+    // Once mapped, the window manager places the window: wait until it stays
+    // where it is.
+    bool placed = false;
+    for (int attempt = 0; attempt < 100 && !placed; attempt++) {
+        int x1 = -1, y1 = -1;
+        usleep(200000);
+        placed = test_window_origin(child.pid, title, 816, 848, &x1, &y1) && x1 == ox && y1 == oy;
+        ox = x1;
+        oy = y1;
+    }
+    ASSERT_TRUE(placed) << "the window is shown and stays in place";
 
     // After start: Pencil, face 0, transparent colours on both buttons.
     look();

@@ -110,8 +110,8 @@ protected:
         app.background_bitmap = test_bitmap(10, 10, test_rgba(204, 204, 204));
         test_fill(app.background_bitmap, 5, 0, 5, 5, test_rgba(153, 153, 153));
         test_fill(app.background_bitmap, 0, 5, 5, 5, test_rgba(153, 153, 153));
-        app.canvas = al_create_bitmap(64, 58);
-        app.display_canvas = al_create_bitmap(64, 58);
+        app.canvas = test_bitmap(64, 58, al_map_rgba(0, 0, 0, 0));
+        app.display_canvas = test_bitmap(64, 58, al_map_rgba(0, 0, 0, 0));
         app.avatar = pello_create_blank_avatar();
         ASSERT_NE(app.avatar, nullptr);
         ASSERT_NE(app.canvas, nullptr);
