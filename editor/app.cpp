@@ -4,6 +4,7 @@
 #include "core/palette_loaders.h"
 #include "editor/command_line.h"
 #include "editor/display_check.h"
+#include "editor/startup.h"
 #include "qvf/qvf.h"
 
 #include <stdio.h>
@@ -101,7 +102,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
 
     pello_register_resource_loaders();
-    return true;
+    return app_start_editor(app);
 }
 
 void app_main(int argc, char **argv)

@@ -9,6 +9,9 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(WindowScale, LargestIntegerFactorTheMonitorAllows)
@@ -53,24 +56,26 @@ TEST_F(EditorRun, FailedStartUpExitsNonZero)
 
 // Start, look at the window, press the close button: exit status 0 and the
 // window position saved. Unrecognised spellings of the option are ignored.
+// The editor starts with an untitled blank avatar.
 TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
 {
     TestChild child = test_start_editor({"--MAKE_PREVIEW", "--make_preview=x"}, dir, home);
     // A 1920 x 1080 screen gives an 816 x 848 drawing area.
-    bool found = test_wait_for_window(child.pid, "Pello Deluxe Avatar Editor", 816, 848, 60);
-    bool has_icon = found && test_window_has_property(child.pid, "Pello Deluxe Avatar Editor", "_NET_WM_ICON");
+    const std::string title = "Untitled - Pello Deluxe Avatar Editor";
+    bool found = test_wait_for_window(child.pid, title, 816, 848, 60);
+    bool has_icon = found && test_window_has_property(child.pid, title, "_NET_WM_ICON");
     // A request that reaches the window while GTK is still setting it up can
     // be dropped, so it is repeated until the program ends, as a user would.
     bool closed = false;
     TestRun run;
     for (int attempt = 0; found && attempt < 10 && !closed; attempt++) {
-        test_request_close(child.pid, "Pello Deluxe Avatar Editor");
+        test_request_close(child.pid, title);
         closed = test_wait(child, 3, &run);
     }
     if (!closed)
         run = test_finish(child, 0);
 
-    ASSERT_TRUE(found) << "no 816 x 848 window titled \"Pello Deluxe Avatar Editor\"";
+    ASSERT_TRUE(found) << "no 816 x 848 window titled \"" << title << "\"";
     EXPECT_TRUE(has_icon) << "the window carries the program's icon";
     EXPECT_TRUE(closed) << "the close button ends the program";
     EXPECT_EQ(run.status, 0);
@@ -82,6 +87,44 @@ TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
     EXPECT_NE(al_get_config_value(cfg, "QVF", "window_pos_x"), nullptr);
     EXPECT_NE(al_get_config_value(cfg, "QVF", "window_pos_y"), nullptr);
     al_destroy_config(cfg);
+}
+
+// Start-up ends at the first interface bitmap that does not load, after the
+// menus, themes and font were made, with the single message from main. The
+// same data directory with the file in place starts the editor.
+TEST_F(EditorRun, MissingCheckerboardEndsStartUp)
+{
+    for (bool missing : {true, false}) {
+        const std::string work = test_make_temp_dir("work"), data = work + "/data";
+        ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+        ALLEGRO_FS_ENTRY *source = al_create_fs_entry(test_data_dir().c_str());
+        ASSERT_TRUE(al_open_directory(source));
+        int linked = 0;
+        while (ALLEGRO_FS_ENTRY *entry = al_read_directory(source)) {
+            ALLEGRO_PATH *path = al_create_path(al_get_fs_entry_name(entry));
+            const std::string name = al_get_path_filename(path);
+            if ((name != "drawing_bg.pcx" || !missing) &&
+                symlink(al_get_fs_entry_name(entry), (data + "/" + name).c_str()) == 0)
+                linked++;
+            al_destroy_path(path);
+            al_destroy_fs_entry(entry);
+        }
+        al_close_directory(source);
+        al_destroy_fs_entry(source);
+        ASSERT_GT(linked, 10);
+
+        TestChild child = test_start_editor({}, work, home);
+        if (missing) {
+            TestRun run = test_finish(child, 60);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.output, "Error: could not initialize QVF!\n");
+        } else {
+            EXPECT_TRUE(test_wait_for_window(child.pid, "Untitled - Pello Deluxe Avatar Editor", 816, 848, 60))
+                << "the editor starts from the same data directory with the file in place";
+            TestRun run = test_finish(child, 0);
+            EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+        }
+    }
 }
 
 } // namespace
