@@ -1,15 +1,157 @@
-// The editor's frame: a plain background until the editor screen lands.
+// Drawing the editor screen once per frame, and the window title.
+#include "editor/screen.h"
+
 #include "editor/app.h"
+#include "editor/avatar.h"
+#include "editor/layout.h"
+#include "editor/paint.h"
+#include "qvf/draw.h"
+#include "qvf/qvf.h"
+#include "qvf/text.h"
+#include "qvf/view.h"
+#include "qvgui/player.h"
 
-#include <allegro5/allegro.h>
+#include <allegro5/allegro_primitives.h>
+#include <stdio.h>
 
-void app_logic(void *data)
+static const char *const preview_text[PELLO_AVATAR_FACES] = {"Normal", "Happy", "Pain", "Upset"};
+
+void render_grid(ALLEGRO_BITMAP *bitmap, int width, int height, float x, float y)
 {
-    (void)data;
+    if (!bitmap)
+        return;
+    const int tw = al_get_bitmap_width(bitmap), th = al_get_bitmap_height(bitmap);
+    if (tw <= 0 || th <= 0)
+        return;
+    qvf_set_clipping_rectangle(static_cast<int>(x), static_cast<int>(y), width, height);
+    al_hold_bitmap_drawing(true);
+    for (int r = 0; r <= height / th; r++)
+        for (int c = 0; c <= width / tw; c++)
+            al_draw_bitmap(bitmap, x + c * tw, y + r * th, 0);
+    al_hold_bitmap_drawing(false);
+    qvf_set_clipping_rectangle(0, 0, 0, 0);
+}
+
+// The canvas as it is this frame, copied unchanged into display_canvas.
+static void take_display_canvas(APP_STATE *app)
+{
+    if (!app->display_canvas)
+        return;
+    ALLEGRO_STATE state;
+    app_begin_paint(&state, app->display_canvas);
+    al_clear_to_color(app_transparent());
+    app_blend_copy();
+    if (app->canvas)
+        al_draw_bitmap(app->canvas, 0, 0, 0);
+    app_end_paint(&state);
+}
+
+static void render_faces(APP_STATE *app, int t, int p, int s, int f)
+{
+    const int v = qvf_virtual_display_width;
+    const int row = t + APP_ZOOM * f;
+    al_draw_filled_rectangle(s * app->current_face, row + 14, s * app->current_face + s, row + 142,
+                             al_map_rgba_f(0, 0.25f, 0, 1));
+    for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
+        // The face being edited shows the canvas: strokes in progress and
+        // the floating selection.
+        ALLEGRO_BITMAP *picture =
+            i == app->current_face ? app->canvas : pello_avatar_face_bitmap(app->avatar, i);
+        const int centre = (v - p) / 8 + s * i;
+        if (picture)
+            al_draw_bitmap(picture, centre - al_get_bitmap_width(picture) / 2, row + 14, 0);
+        if (app->label_font)
+            qvf_draw_text(app->label_font, qvf_color_white, centre, row + 78, 0, 0, 0, QVF_FONT_ALIGN_CENTER,
+                          preview_text[i]);
+    }
+}
+
+static void render_canvas(APP_STATE *app, int t)
+{
+    take_display_canvas(app);
+    if (!app->display_canvas)
+        return;
+    const int w = al_get_bitmap_width(app->display_canvas), h = al_get_bitmap_height(app->display_canvas);
+    qvf_draw_scaled_bitmap(app->display_canvas, qvf_color_white, 0, t, 0, APP_ZOOM * w, APP_ZOOM * h, 0);
+    if (!app->selection)
+        return;
+    // A black line on the outermost screen pixels of the selected canvas
+    // pixels, a white line just inside it.
+    const float l = APP_ZOOM * app->float_left, r = APP_ZOOM * app->float_right;
+    const float top = t + APP_ZOOM * app->float_top, bottom = t + APP_ZOOM * app->float_bottom;
+    qvf_set_clipping_rectangle(0, t, APP_ZOOM * w, APP_ZOOM * h);
+    al_draw_rectangle(l + 0.5f, top + 0.5f, r - 0.5f, bottom - 0.5f, qvf_color_black, 1);
+    al_draw_rectangle(l + 1.5f, top + 1.5f, r - 1.5f, bottom - 1.5f, qvf_color_white, 1);
+    qvf_set_clipping_rectangle(0, 0, 0, 0);
+}
+
+static void render_palette(APP_STATE *app, int t, int p)
+{
+    const int x0 = qvf_virtual_display_width - p;
+    if (app->palette_frame_bitmap)
+        al_draw_bitmap(app->palette_frame_bitmap, x0, t, 0);
+    if (app->palette_bitmap)
+        al_draw_bitmap(app->palette_bitmap, x0 + 3, t + 32, 0);
+    render_grid(app->background_bitmap, 30, 26, x0 + 3, t + 3);
+    render_grid(app->background_bitmap, 30, 26, x0 + 37, t + 3);
+    render_grid(app->background_bitmap, 64, 26, x0 + 3, t + 291);
+    al_draw_filled_rectangle(x0 + 3, t + 3, x0 + 33, t + 29, app->left_color);
+    al_draw_filled_rectangle(x0 + 37, t + 3, x0 + 67, t + 29, app->right_color);
+    al_draw_filled_rectangle(x0 + 3, t + 291, x0 + 67, t + 317, app->hover_color);
+}
+
+// The pixel under the pointer and its neighbours, sixteen times enlarged.
+static void render_magnifier(APP_STATE *app, int t)
+{
+    const int mx = qvf_mouse_x / APP_ZOOM, my = (qvf_mouse_y - t) / APP_ZOOM;
+    const int x = APP_MAGNIFIER_X, y = APP_MAGNIFIER_Y, size = APP_MAGNIFIER_SIZE, zoom = APP_MAGNIFIER_ZOOM;
+    render_grid(app->background_bitmap, size, size, x, y);
+    qvf_set_clipping_rectangle(x, y, size, size);
+    if (app->display_canvas) {
+        const int w = al_get_bitmap_width(app->display_canvas), h = al_get_bitmap_height(app->display_canvas);
+        al_draw_scaled_bitmap(app->display_canvas, 0, 0, w, h, 367 - zoom * mx, 382 - zoom * my, zoom * w,
+                              zoom * h, 0);
+    }
+    al_draw_rectangle(367.5f, 382.5f, 382.5f, 397.5f, qvf_color_black, 1);
+    al_draw_rectangle(368.5f, 383.5f, 381.5f, 396.5f, qvf_color_white, 1);
+    qvf_set_clipping_rectangle(0, 0, 0, 0);
 }
 
 void app_render(void *data)
 {
-    (void)data;
-    al_clear_to_color(al_map_rgb(48, 48, 56));
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    const int t = app_tool_strip_height(app), p = app_palette_width(app);
+    const int s = app_face_slot_width(app), f = app_face_height(app);
+    app_blend_normal();
+    al_clear_to_color(qvf_color_black);
+    render_grid(app->background_bitmap, APP_ZOOM * APP_CANVAS_WIDTH, APP_ZOOM * APP_CANVAS_HEIGHT, 0, t);
+    if (app->avatar) {
+        render_faces(app, t, p, s, f);
+        render_canvas(app, t);
+    }
+    const int tool = app->current_tool < 0               ? 0
+                     : app->current_tool > APP_TOOL_SELECT ? APP_TOOL_SELECT
+                                                           : app->current_tool;
+    if (app->tool_bitmap[tool])
+        al_draw_bitmap(app->tool_bitmap[tool], 0, 0, 0);
+    render_palette(app, t, p);
+    if (app->avatar)
+        render_magnifier(app, t);
+    qvgui_render();
+}
+
+bool app_format_window_title(const APP_STATE *app, char *buffer, size_t size)
+{
+    if (!app->avatar || !buffer || size == 0)
+        return false;
+    const char *name = app->file_path ? al_get_path_filename(app->file_path) : "Untitled";
+    snprintf(buffer, size, "%s%s - Pello Deluxe Avatar Editor", app->modified ? "*" : "", name);
+    return true;
+}
+
+void app_update_window_title(APP_STATE *app)
+{
+    char title[1024];
+    if (app_format_window_title(app, title, sizeof(title)) && qvf_display)
+        al_set_window_title(qvf_display, title);
 }

@@ -1,12 +1,16 @@
-// The editor's entry point: window sizing, the command line and a whole run
+// The editor's entry point: window sizing, a failed start-up and a whole run
 // from start to the window's close button.
 #include "editor/app.h"
 #include "support/run_program.h"
 #include "support/test_support.h"
 #include "support/x11_window.h"
+#include "support/x_servers.h"
 
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,42 +42,40 @@ protected:
     }
 };
 
-TEST_F(EditorRun, MakePreviewWithoutAFilePrintsUsage)
+// A start-up that fails after the X server was reached (here: a server
+// without OpenGL, so no display can be made) says so and exits non-zero.
+TEST_F(EditorRun, FailedStartUpExitsNonZero)
 {
-    TestRun run = test_run_editor({"--make_preview"}, dir, home);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Usage: pld-avatar-editor --make_preview <avatar_file>\n");
-}
-
-TEST_F(EditorRun, MakePreviewOfAMissingFileReportsIt)
-{
-    TestRun run = test_run_editor({"--other", "--make_preview", "missing.png", "ignored"}, dir, home);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Unable to load avatar " + dir + "/missing.png\n")
-        << "a relative name is taken from the directory the program started in";
-    EXPECT_FALSE(al_filename_exists((dir + "/missing.qva").c_str()));
+    TestXvfb server = test_start_xvfb({"-extension", "GLX"});
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    TestRun run = test_run_editor({}, dir, home, 60, {"DISPLAY=" + server.display});
+    test_stop_xvfb(&server);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "Failed to create display!\nError initializing QVF\nError: could not initialize QVF!\n");
 }
 
 // Start, look at the window, press the close button: exit status 0 and the
 // window position saved. Unrecognised spellings of the option are ignored.
+// The editor starts with an untitled blank avatar.
 TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
 {
     TestChild child = test_start_editor({"--MAKE_PREVIEW", "--make_preview=x"}, dir, home);
     // A 1920 x 1080 screen gives an 816 x 848 drawing area.
-    bool found = test_wait_for_window(child.pid, "Pello Deluxe Avatar Editor", 816, 848, 60);
-    bool has_icon = found && test_window_has_property(child.pid, "Pello Deluxe Avatar Editor", "_NET_WM_ICON");
+    const std::string title = "Untitled - Pello Deluxe Avatar Editor";
+    bool found = test_wait_for_window(child.pid, title, 816, 848, 60);
+    bool has_icon = found && test_window_has_property(child.pid, title, "_NET_WM_ICON");
     // A request that reaches the window while GTK is still setting it up can
     // be dropped, so it is repeated until the program ends, as a user would.
     bool closed = false;
     TestRun run;
     for (int attempt = 0; found && attempt < 10 && !closed; attempt++) {
-        test_request_close(child.pid, "Pello Deluxe Avatar Editor");
+        test_request_close(child.pid, title);
         closed = test_wait(child, 3, &run);
     }
     if (!closed)
         run = test_finish(child, 0);
 
-    ASSERT_TRUE(found) << "no 816 x 848 window titled \"Pello Deluxe Avatar Editor\"";
+    ASSERT_TRUE(found) << "no 816 x 848 window titled \"" << title << "\"";
     EXPECT_TRUE(has_icon) << "the window carries the program's icon";
     EXPECT_TRUE(closed) << "the close button ends the program";
     EXPECT_EQ(run.status, 0);
@@ -85,6 +87,44 @@ TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
     EXPECT_NE(al_get_config_value(cfg, "QVF", "window_pos_x"), nullptr);
     EXPECT_NE(al_get_config_value(cfg, "QVF", "window_pos_y"), nullptr);
     al_destroy_config(cfg);
+}
+
+// Start-up ends at the first interface bitmap that does not load, after the
+// menus, themes and font were made, with the single message from main. The
+// same data directory with the file in place starts the editor.
+TEST_F(EditorRun, MissingCheckerboardEndsStartUp)
+{
+    for (bool missing : {true, false}) {
+        const std::string work = test_make_temp_dir("work"), data = work + "/data";
+        ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+        ALLEGRO_FS_ENTRY *source = al_create_fs_entry(test_data_dir().c_str());
+        ASSERT_TRUE(al_open_directory(source));
+        int linked = 0;
+        while (ALLEGRO_FS_ENTRY *entry = al_read_directory(source)) {
+            ALLEGRO_PATH *path = al_create_path(al_get_fs_entry_name(entry));
+            const std::string name = al_get_path_filename(path);
+            if ((name != "drawing_bg.pcx" || !missing) &&
+                symlink(al_get_fs_entry_name(entry), (data + "/" + name).c_str()) == 0)
+                linked++;
+            al_destroy_path(path);
+            al_destroy_fs_entry(entry);
+        }
+        al_close_directory(source);
+        al_destroy_fs_entry(source);
+        ASSERT_GT(linked, 10);
+
+        TestChild child = test_start_editor({}, work, home);
+        if (missing) {
+            TestRun run = test_finish(child, 60);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.output, "Error: could not initialize QVF!\n");
+        } else {
+            EXPECT_TRUE(test_wait_for_window(child.pid, "Untitled - Pello Deluxe Avatar Editor", 816, 848, 60))
+                << "the editor starts from the same data directory with the file in place";
+            TestRun run = test_finish(child, 0);
+            EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,201 @@
+// Fills the same large region of a 2048 x 2048 memory bitmap with the
+// editor's scan-line flood_fill and with a plain 4-way stack fill written
+// here, and prints the time of each, their ratio (above 1.0 means flood_fill
+// is faster) and flood_fill's speed in megapixels per second. The regions are
+// mazes with 1-pixel walls and corridors 7, 3 and 1 pixels wide (the last,
+// all single-pixel runs, is the hardest case for a fill by runs), and one
+// open area crossed by a few walls.
+#include "editor/flood_fill.h"
+
+#include <allegro5/allegro.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+const int SIZE = 2048;
+const int ROUNDS = 5;
+
+// A perfect maze (one walk of the whole grid of cells, so every corridor is
+// connected) with corridors `cell` - 1 pixels wide and walls of 1 pixel; or,
+// for a cell of 0, one open area crossed by a few walls with gaps.
+std::vector<uint8_t> make_region(int cell)
+{
+    std::vector<uint8_t> open(static_cast<size_t>(SIZE) * SIZE, cell ? 0 : 1);
+    auto at = [&](int x, int y) -> uint8_t & { return open[static_cast<size_t>(y) * SIZE + x]; };
+    if (!cell) {
+        for (int x = 256; x < SIZE; x += 256)
+            for (int y = 0; y < SIZE; y++)
+                at(x, y) = (y % 512) < 500 ? 0 : 1;
+        return open;
+    }
+    // Opens the inside of cell (cx, cy).
+    auto open_cell = [&](int cx, int cy) {
+        for (int j = 1; j < cell; j++)
+            for (int i = 1; i < cell; i++)
+                at(cell * cx + i, cell * cy + j) = 1;
+    };
+    // Opens the wall between two neighbouring cells.
+    auto open_wall = [&](int ax, int ay, int bx, int by) {
+        for (int i = 1; i < cell; i++) {
+            if (ay == by)
+                at(cell * std::max(ax, bx), cell * ay + i) = 1;
+            else
+                at(cell * ax + i, cell * std::max(ay, by)) = 1;
+        }
+    };
+    std::mt19937 random(2024);
+    const int cells = (SIZE - 1) / cell;
+    std::vector<uint8_t> seen(static_cast<size_t>(cells) * cells, 0);
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    seen[0] = 1;
+    open_cell(0, 0);
+    while (!stack.empty()) {
+        const auto [cx, cy] = stack.back();
+        const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+        int options[4], n = 0;
+        for (int k = 0; k < 4; k++) {
+            const int nx = cx + dx[k], ny = cy + dy[k];
+            if (nx >= 0 && ny >= 0 && nx < cells && ny < cells && !seen[static_cast<size_t>(ny) * cells + nx])
+                options[n++] = k;
+        }
+        if (!n) {
+            stack.pop_back();
+            continue;
+        }
+        const int k = options[random() % n];
+        const int nx = cx + dx[k], ny = cy + dy[k];
+        seen[static_cast<size_t>(ny) * cells + nx] = 1;
+        open_cell(nx, ny);
+        open_wall(cx, cy, nx, ny);
+        stack.push_back({nx, ny});
+    }
+    return open;
+}
+
+// The region in white on black.
+ALLEGRO_BITMAP *make_bitmap(const std::vector<uint8_t> &open)
+{
+    ALLEGRO_BITMAP *b = al_create_bitmap(SIZE, SIZE);
+    ALLEGRO_LOCKED_REGION *lr = al_lock_bitmap(b, ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_LOCK_WRITEONLY);
+    for (int y = 0; y < SIZE; y++) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr->data) + y * lr->pitch);
+        for (int x = 0; x < SIZE; x++)
+            row[x] = open[static_cast<size_t>(y) * SIZE + x] ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+    al_unlock_bitmap(b);
+    return b;
+}
+
+// The baseline: every filled pixel pushes its four neighbours.
+void stack_fill(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR color)
+{
+    ALLEGRO_LOCKED_REGION *lr = al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_LOCK_READWRITE);
+    uint8_t *data = static_cast<uint8_t *>(lr->data);
+    const int pitch = lr->pitch;
+    auto pixel = [&](int px, int py) -> uint32_t & {
+        return reinterpret_cast<uint32_t *>(data + static_cast<ptrdiff_t>(py) * pitch)[px];
+    };
+    unsigned char r, g, b, a;
+    al_unmap_rgba(color, &r, &g, &b, &a);
+    const uint32_t fill = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
+                          static_cast<uint32_t>(g) << 8 | b;
+    const uint32_t src = pixel(x, y);
+    if (src != fill) {
+        std::vector<std::pair<int, int>> stack{{x, y}};
+        while (!stack.empty()) {
+            auto [px, py] = stack.back();
+            stack.pop_back();
+            if (px < 0 || py < 0 || px >= SIZE || py >= SIZE || pixel(px, py) != src)
+                continue;
+            pixel(px, py) = fill;
+            stack.push_back({px + 1, py});
+            stack.push_back({px - 1, py});
+            stack.push_back({px, py + 1});
+            stack.push_back({px, py - 1});
+        }
+    }
+    al_unlock_bitmap(bitmap);
+}
+
+long count_color(ALLEGRO_BITMAP *bitmap, uint32_t value)
+{
+    ALLEGRO_LOCKED_REGION *lr = al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_LOCK_READONLY);
+    long n = 0;
+    for (int y = 0; y < SIZE; y++) {
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(static_cast<uint8_t *>(lr->data) + y * lr->pitch);
+        n += std::count(row, row + SIZE, value);
+    }
+    al_unlock_bitmap(bitmap);
+    return n;
+}
+
+bool same_bitmaps(ALLEGRO_BITMAP *a, ALLEGRO_BITMAP *b)
+{
+    ALLEGRO_LOCKED_REGION *la = al_lock_bitmap(a, ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_LOCK_READONLY);
+    ALLEGRO_LOCKED_REGION *lb = al_lock_bitmap(b, ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_LOCK_READONLY);
+    bool same = true;
+    for (int y = 0; same && y < SIZE; y++)
+        same = memcmp(static_cast<uint8_t *>(la->data) + y * la->pitch, static_cast<uint8_t *>(lb->data) + y * lb->pitch,
+                      SIZE * 4) == 0;
+    al_unlock_bitmap(a);
+    al_unlock_bitmap(b);
+    return same;
+}
+
+template <typename Fill>
+double best_ms(ALLEGRO_BITMAP *original, ALLEGRO_BITMAP **result, Fill fill)
+{
+    double best = 1e30;
+    for (int i = 0; i < ROUNDS; i++) {
+        if (*result)
+            al_destroy_bitmap(*result);
+        *result = al_clone_bitmap(original);
+        auto start = std::chrono::steady_clock::now();
+        fill(*result);
+        auto end = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    if (!al_init()) {
+        printf("cannot start Allegro\n");
+        return 1;
+    }
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    al_set_new_bitmap_format(ALLEGRO_PIXEL_FORMAT_ARGB_8888);
+    const ALLEGRO_COLOR red = al_map_rgb(255, 0, 0);
+    for (int cell : {8, 4, 2, 0}) {
+        ALLEGRO_BITMAP *original = make_bitmap(make_region(cell));
+        ALLEGRO_BITMAP *ours = nullptr, *theirs = nullptr;
+        const double ours_ms = best_ms(original, &ours, [&](ALLEGRO_BITMAP *b) { flood_fill(b, 1, 1, red); });
+        const double theirs_ms = best_ms(original, &theirs, [&](ALLEGRO_BITMAP *b) { stack_fill(b, 1, 1, red); });
+        char name[64];
+        if (cell)
+            snprintf(name, sizeof(name), "maze, %d-pixel corridors", cell - 1);
+        else
+            snprintf(name, sizeof(name), "open area");
+        if (!same_bitmaps(ours, theirs)) {
+            printf("%s: the two fills disagree\n", name);
+            return 1;
+        }
+        const long filled = count_color(ours, 0xFFFF0000u);
+        printf("%-24s %dx%d, %.2f Mpx filled: flood_fill %6.2f ms (%4.0f Mpx/s), stack fill %6.2f ms, ratio %.2f\n",
+               name, SIZE, SIZE, filled / 1e6, ours_ms, filled / 1e3 / ours_ms, theirs_ms, theirs_ms / ours_ms);
+        al_destroy_bitmap(original);
+        al_destroy_bitmap(ours);
+        al_destroy_bitmap(theirs);
+    }
+    return 0;
+}

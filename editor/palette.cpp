@@ -1,0 +1,30 @@
+// Picking the two button colours from the palette. The palette's magenta
+// stands for transparent, which erases.
+#include "editor/app.h"
+#include "editor/canvas.h"
+#include "editor/layout.h"
+#include "editor/paint.h"
+#include "qvf/qvf.h"
+
+void app_pick_colors(APP_STATE *app)
+{
+    if (!app->palette_bitmap)
+        return;
+    const int x0 = qvf_virtual_display_width - app_palette_width(app);
+    const int t = app_tool_strip_height(app);
+    if (!(x0 + 2 < qvf_mouse_x && qvf_mouse_x <= x0 + 66 && t + 31 < qvf_mouse_y && qvf_mouse_y <= t + 287))
+        return;
+    const int px = qvf_mouse_x - x0 - 3, py = qvf_mouse_y - t - 32;
+    if (px >= al_get_bitmap_width(app->palette_bitmap) || py >= al_get_bitmap_height(app->palette_bitmap))
+        return; // a palette image smaller than its place
+    ALLEGRO_COLOR color = al_get_pixel(app->palette_bitmap, px, py);
+    unsigned char r, g, b;
+    al_unmap_rgb(color, &r, &g, &b);
+    if (r == 255 && g == 0 && b == 255)
+        color = app_transparent();
+    app->hover_color = color;
+    if (qvf_mouse_button[0])
+        app->left_color = color;
+    else if (qvf_mouse_button[1])
+        app->right_color = color;
+}

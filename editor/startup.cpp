@@ -1,0 +1,84 @@
+// Start-up of the editor proper: settings, toolkit, menus, themes, label
+// font, interface bitmaps, canvases and the first avatar.
+#include "editor/startup.h"
+
+#include "editor/app.h"
+#include "editor/commands.h"
+#include "editor/layout.h"
+#include "editor/paint.h"
+#include "qvf/font.h"
+#include "qvf/menu.h"
+#include "qvf/qvf.h"
+#include "qvgui/qvgui.h"
+
+#include <stdio.h>
+
+static bool load_themes(APP_STATE *app)
+{
+    app->box_theme = qvgui_load_theme("data/box_theme.ini", 0);
+    if (!app->box_theme)
+        return false;
+    app->button_theme = qvgui_load_theme("data/button_theme.ini", 0);
+    if (!app->button_theme)
+        return false;
+    app->listbox_theme = qvgui_load_theme("data/listbox_theme.ini", 0);
+    return app->listbox_theme != nullptr;
+}
+
+// The tool strip (one picture per selected tool), the palette frame, the
+// palette and the checkerboard tile; the first that does not load ends
+// start-up.
+static bool load_interface_bitmaps(APP_STATE *app)
+{
+    char name[64];
+    for (int i = 0; i < APP_TOOL_COUNT; i++) {
+        snprintf(name, sizeof(name), "data/drawing_tool_%d.pcx", i);
+        app->tool_bitmap[i] = al_load_bitmap(name);
+        if (!app->tool_bitmap[i])
+            return false;
+    }
+    app->palette_frame_bitmap = al_load_bitmap("data/drawing_palette_gui.pcx");
+    if (!app->palette_frame_bitmap)
+        return false;
+    app->palette_bitmap = al_load_bitmap("data/drawing_palette.pcx");
+    if (!app->palette_bitmap)
+        return false;
+    app->background_bitmap = al_load_bitmap("data/drawing_bg.pcx");
+    return app->background_bitmap != nullptr;
+}
+
+bool app_start_editor(APP_STATE *app)
+{
+    ui_load_config(app);
+    if (!qvgui_init())
+        return false;
+    if (!app_setup_menus(app))
+        return false;
+    if (app->menu_bar)
+        qvf_attach_menu(app->menu_bar);
+    if (!load_themes(app))
+        return false;
+
+    app->label_font = qvf_generate_font("data/Signpgsc.ttf", 32, QVF_FONT_OUTLINE);
+    if (!app->label_font)
+        return false;
+    app->label_font->scale = 0.5f; // labels at half the generated size
+    if (!load_interface_bitmaps(app))
+        return false;
+    app->canvas = al_create_bitmap(APP_CANVAS_WIDTH, APP_CANVAS_HEIGHT);
+    if (!app->canvas)
+        return false;
+    app->display_canvas = al_create_bitmap(APP_CANVAS_WIDTH, APP_CANVAS_HEIGHT);
+    if (!app->display_canvas)
+        return false;
+    // A new bitmap's pixels are undefined; both start transparent.
+    app_clear_picture(app->canvas);
+    app_clear_picture(app->display_canvas);
+
+    // Nothing is modified yet, so New makes the blank avatar at once (and
+    // forgets the file of the last run: every run begins untitled).
+    ui_menu_proc_file_new(0, app);
+    app_update_window_title(app);
+    qvf_set_event_handler(app_event_handler);
+    return true;
+}

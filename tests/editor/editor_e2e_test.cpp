@@ -1,0 +1,253 @@
+// The built editor on a private X server with a window manager, driven with
+// real mouse and keyboard input through xdotool: picking colours, choosing
+// tools, drawing on two faces and moving a selection, checked on the pixels
+// the X server shows. With PLD_SCREENSHOT set to a file name, the final
+// screen is saved there.
+#include "support/run_program.h"
+#include "support/test_support.h"
+#include "support/x11_window.h"
+#include "support/x_session.h"
+
+#include <allegro5/allegro.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char *const title = "Untitled - Pello Deluxe Avatar Editor";
+const int zoom = 2; // a 1920 x 1080 screen shows the 408 x 424 screen twice enlarged
+
+unsigned rgb_of(ALLEGRO_COLOR c)
+{
+    unsigned char r, g, b;
+    al_unmap_rgb(c, &r, &g, &b);
+    return static_cast<unsigned>(r) << 16 | static_cast<unsigned>(g) << 8 | b;
+}
+
+class EditorEndToEnd : public testing::Test {
+protected:
+    TestXSession x;
+    TestChild child;
+    std::string saved_display;
+    int ox = -1, oy = -1; // screen position of the drawing area
+    int T = 0;          // tool strip height
+    ALLEGRO_BITMAP *palette = nullptr, *checkerboard = nullptr, *strip0 = nullptr, *strip1 = nullptr;
+    TestScreenGrab screen;
+
+    void SetUp() override
+    {
+        const char *display = getenv("DISPLAY");
+        saved_display = display ? display : "";
+        const std::string data = test_data_dir();
+        palette = al_load_bitmap((data + "/drawing_palette.pcx").c_str());
+        checkerboard = al_load_bitmap((data + "/drawing_bg.pcx").c_str());
+        strip0 = al_load_bitmap((data + "/drawing_tool_0.pcx").c_str());
+        strip1 = al_load_bitmap((data + "/drawing_tool_1.pcx").c_str());
+        ASSERT_TRUE(palette && checkerboard && strip0 && strip1);
+        T = al_get_bitmap_height(strip0);
+        ASSERT_TRUE(test_start_x_session(&x)) << "Xvfb and openbox must be installed";
+        setenv("DISPLAY", x.display.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (child.pid > 0) {
+            // The close button, as a user would press it; then make sure.
+            for (int attempt = 0; attempt < 3 && child.pid > 0; attempt++) {
+                TestRun run;
+                test_request_close(child.pid, title);
+                if (test_wait(child, 2, &run))
+                    break;
+            }
+            test_finish(child, 0);
+        }
+        test_stop_x_session(&x);
+        if (saved_display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", saved_display.c_str(), 1);
+        for (ALLEGRO_BITMAP *b : {palette, checkerboard, strip0, strip1})
+            if (b)
+                al_destroy_bitmap(b);
+    }
+
+    // Screen coordinates of the middle of a virtual pixel.
+    std::string sx(int vx) const { return std::to_string(ox + zoom * vx + 1); }
+    std::string sy(int vy) const { return std::to_string(oy + zoom * vy + 1); }
+
+    static std::string button_name(int button) { return button == 0 ? "1" : "3"; }
+
+    void run(const std::vector<std::string> &args) { ASSERT_TRUE(test_xdotool(x, args)); }
+
+    // Presses, moves through the points one tick apart at least, lets go.
+    void drag_virtual(int button, const std::vector<std::pair<int, int>> &points)
+    {
+        std::vector<std::string> args{"mousemove", sx(points[0].first), sy(points[0].second), "sleep", "0.1",
+                                      "mousedown", button_name(button), "sleep", "0.1"};
+        for (const auto &p : points) {
+            args.insert(args.end(), {"mousemove", sx(p.first), sy(p.second), "sleep", "0.1"});
+        }
+        args.insert(args.end(), {"mouseup", button_name(button), "sleep", "0.15"});
+        run(args);
+    }
+    void click_virtual(int button, int vx, int vy) { drag_virtual(button, {{vx, vy}}); }
+
+    // Canvas pixels, tool cells and palette swatches.
+    void drag(int button, const std::vector<std::pair<int, int>> &pixels)
+    {
+        std::vector<std::pair<int, int>> points;
+        for (const auto &p : pixels)
+            points.push_back({5 * p.first + 2, T + 5 * p.second + 2});
+        drag_virtual(button, points);
+    }
+    void tool(int cell) { click_virtual(0, 32 * cell + 16, T / 2); }
+    void pick(int button, int column, int row) { click_virtual(button, 323 + 8 * column + 4, T + 32 + 8 * row + 4); }
+    unsigned swatch_color(int column, int row) { return rgb_of(al_get_pixel(palette, 8 * column + 4, 8 * row + 4)); }
+    void key(const char *name) { run({"keydown", name, "sleep", "0.1", "keyup", name, "sleep", "0.15"}); }
+
+    void look()
+    {
+        usleep(200000);
+        ASSERT_TRUE(test_grab_screen(ox, oy, zoom * 408, zoom * 424, &screen));
+    }
+    unsigned at(int vx, int vy) const { return screen.at(zoom * vx + 1, zoom * vy + 1); }
+    unsigned canvas(int cx, int cy) const { return at(5 * cx + 2, T + 5 * cy + 2); }
+    unsigned preview(int face, int px, int py) const { return at(8 + 80 * face + px, T + 5 * 58 + 14 + py); }
+    unsigned checker(int vx, int vy, int grid_x, int grid_y) const
+    {
+        const int w = al_get_bitmap_width(checkerboard), h = al_get_bitmap_height(checkerboard);
+        return rgb_of(al_get_pixel(checkerboard, (vx - grid_x) % w, (vy - grid_y) % h));
+    }
+};
+
+TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
+{
+    const std::string dir = test_make_temp_dir("e2e"), home = test_make_temp_dir("e2e-home");
+    child = test_start_editor({}, dir, home);
+    ASSERT_TRUE(test_wait_for_window(child.pid, title, 816, 848, 60)) << "the editor starts untitled";
+    // Once mapped, the window manager places the window: wait until it stays
+    // where it is.
+    bool placed = false;
+    for (int attempt = 0; attempt < 100 && !placed; attempt++) {
+        int x1 = -1, y1 = -1;
+        usleep(200000);
+        placed = test_window_origin(child.pid, title, 816, 848, &x1, &y1) && x1 == ox && y1 == oy;
+        ox = x1;
+        oy = y1;
+    }
+    ASSERT_TRUE(placed) << "the window is shown and stays in place";
+
+    // After start: Pencil, face 0, transparent colours on both buttons.
+    look();
+    EXPECT_EQ(at(1, 1), rgb_of(al_get_pixel(strip0, 1, 1))) << "the strip with Pencil selected";
+    EXPECT_NE(at(1, 1), rgb_of(al_get_pixel(strip1, 1, 1)));
+    EXPECT_EQ(at(338, T + 16), checker(338, T + 16, 323, T + 3)) << "left colour transparent";
+    EXPECT_EQ(at(372, T + 16), checker(372, T + 16, 357, T + 3)) << "right colour transparent";
+    EXPECT_EQ(canvas(10, 10), checker(52, T + 52, 0, T)) << "a blank face";
+
+    // Face 0: skin everywhere with Fill.
+    const unsigned skin = swatch_color(5, 2), black = swatch_color(1, 0), red = swatch_color(5, 6),
+                   brown = swatch_color(3, 3), yellow = swatch_color(6, 4);
+    pick(0, 5, 2);
+    tool(2);
+    drag(0, {{30, 30}});
+    look();
+    EXPECT_EQ(at(338, T + 16), skin) << "left swatch";
+    EXPECT_EQ(canvas(0, 0), skin);
+    EXPECT_EQ(canvas(63, 57), skin);
+    EXPECT_EQ(preview(0, 0, 0), skin);
+    EXPECT_EQ(preview(0, 63, 57), skin);
+
+    // Black eyes with Filled Circle.
+    pick(0, 1, 0);
+    tool(7);
+    drag(0, {{16, 14}, {20, 18}, {24, 22}});
+    drag(0, {{48, 22}, {40, 14}});
+    look();
+    EXPECT_EQ(canvas(20, 18), black);
+    EXPECT_EQ(canvas(44, 18), black);
+    EXPECT_EQ(canvas(16, 14), skin) << "the box's corner is outside the circle";
+    EXPECT_EQ(preview(0, 20, 18), black);
+
+    // A red mouth with Line (key 2) and the right button.
+    pick(1, 5, 6);
+    key("2");
+    drag(1, {{20, 44}, {30, 44}, {44, 44}});
+    look();
+    EXPECT_EQ(at(372, T + 16), red) << "right swatch";
+    EXPECT_EQ(at(1, 1), rgb_of(al_get_pixel(strip1, 1, 1))) << "Line selected";
+    for (int cx : {20, 32, 44})
+        EXPECT_EQ(canvas(cx, 44), red) << cx;
+    EXPECT_EQ(canvas(32, 43), skin);
+    EXPECT_EQ(canvas(32, 45), skin);
+    EXPECT_EQ(canvas(45, 44), skin);
+
+    // Pencil (key 1): two freckles.
+    key("1");
+    drag(0, {{28, 32}});
+    drag(0, {{36, 32}});
+    // Brown hair with Filled Rectangle.
+    pick(0, 3, 3);
+    tool(4);
+    drag(0, {{4, 2}, {30, 5}, {59, 7}});
+    look();
+    EXPECT_EQ(canvas(28, 32), black);
+    EXPECT_EQ(canvas(36, 32), black);
+    EXPECT_EQ(canvas(32, 32), skin);
+    EXPECT_EQ(canvas(4, 2), brown);
+    EXPECT_EQ(canvas(59, 7), brown);
+    EXPECT_EQ(canvas(3, 2), skin);
+    EXPECT_EQ(canvas(60, 7), skin);
+    EXPECT_EQ(canvas(4, 8), skin);
+
+    // Face 1 with the Right key: blank, face 0's preview keeps its picture.
+    key("Right");
+    look();
+    EXPECT_EQ(canvas(10, 10), checker(52, T + 52, 0, T));
+    EXPECT_EQ(preview(0, 4, 2), brown);
+    EXPECT_EQ(preview(0, 44, 18), black);
+
+    pick(0, 6, 4);
+    tool(2);
+    drag(0, {{2, 50}});
+    pick(0, 1, 0);
+    key("7");
+    drag(0, {{14, 12}, {26, 24}});
+    drag(0, {{38, 12}, {50, 24}});
+    tool(3);
+    drag(1, {{16, 36}, {48, 48}});
+    look();
+    EXPECT_EQ(canvas(0, 0), yellow);
+    EXPECT_EQ(canvas(20, 12), black) << "top of the circle";
+    EXPECT_EQ(canvas(20, 18), yellow) << "inside the circle";
+    EXPECT_EQ(canvas(16, 36), red);
+    EXPECT_EQ(canvas(48, 48), red);
+    EXPECT_EQ(canvas(32, 42), yellow);
+    EXPECT_EQ(preview(1, 16, 36), red);
+    EXPECT_EQ(preview(0, 16, 36), skin);
+
+    // Select around the second eye and drag it by (2, 3): it floats there,
+    // outlined, with a yellow-less hole where it was.
+    key("9");
+    drag(0, {{36, 10}, {53, 27}});
+    drag(0, {{44, 18}, {45, 20}, {46, 21}});
+    run({"mousemove", sx(5 * 20 + 2), sy(T + 5 * 12 + 2), "sleep", "0.3"});
+    look();
+    EXPECT_EQ(canvas(46, 15), black) << "the moved top of the eye";
+    EXPECT_EQ(canvas(44, 12), checker(5 * 44 + 2, T + 5 * 12 + 2, 0, T)) << "the hole";
+    EXPECT_EQ(at(5 * 38, T + 5 * 20), 0u) << "the outline's black line";
+    EXPECT_EQ(at(5 * 38 + 1, T + 5 * 20), 0xffffffu) << "the outline's white line";
+    EXPECT_EQ(at(374, 389), black) << "the magnifier shows the pixel under the pointer";
+
+    if (const char *shot = getenv("PLD_SCREENSHOT")) {
+        EXPECT_TRUE(test_save_grab(screen, shot));
+    }
+}
+
+} // namespace

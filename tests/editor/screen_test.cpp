@@ -1,0 +1,179 @@
+// The editor screen drawn on a memory bitmap the size of the virtual screen,
+// and the window title.
+#include "editor/screen.h"
+#include "editor_state.h"
+#include "qvf/qvf_fixtures.h"
+
+namespace {
+
+const TestRGBA light{204, 204, 204, 255}, dark{153, 153, 153, 255}, black{0, 0, 0, 255},
+    white{255, 255, 255, 255}, red{255, 0, 0, 255};
+
+using Screen = EditorState;
+
+TEST_F(Screen, WithoutAnAvatarOnlyTheFrameIsDrawn)
+{
+    pello_destroy_avatar(app.avatar);
+    app.avatar = nullptr;
+    app.current_tool = 4;
+    TestCanvas screen(APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT);
+    app_render(&app);
+    EXPECT_EQ(screen.at(0, T), light) << "checkerboard under the canvas";
+    EXPECT_EQ(screen.at(5, T), dark);
+    EXPECT_EQ(screen.at(319, T + 289), light);
+    EXPECT_EQ(screen.at(0, T + 290), black) << "nothing below the canvas";
+    EXPECT_EQ(screen.at(40, 360), black) << "no previews, no highlight";
+    EXPECT_EQ(screen.at(375, 390), black) << "no magnifier";
+    EXPECT_EQ(screen.at(10, 10), (TestRGBA{44, 40, 48, 255})) << "the strip of the current tool";
+    EXPECT_EQ(screen.at(323, 64), (TestRGBA{255, 0, 255, 255})) << "the palette";
+    EXPECT_EQ(screen.at(321, T + 1), (TestRGBA{56, 60, 72, 255})) << "the palette frame";
+}
+
+TEST_F(Screen, CanvasPreviewsSwatchesAndMagnifier)
+{
+    test_fill(face(0), 0, 0, 1, 1, test_rgba(255, 0, 0));
+    test_fill(face(1), 0, 0, 64, 58, test_rgba(0, 0, 255));
+    app.left_color = test_rgba(255, 0, 0);
+    point_at(0, 0);
+    tick();
+    TestCanvas screen(APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT);
+    app_render(&app);
+
+    // The canvas, five times enlarged at (0, T), over the checkerboard.
+    EXPECT_EQ(screen.at(0, T), red);
+    EXPECT_EQ(screen.at(4, T + 4), red);
+    EXPECT_EQ(screen.at(5, T), dark);
+    EXPECT_EQ(screen.at(4, T + 5), dark);
+    // Previews at y = T + 5F + 14, centred in slots of 80: face 0 from x 8,
+    // face 1 from x 88; the highlight under slot 0 only.
+    const int row = T + 5 * 58 + 14;
+    EXPECT_EQ(screen.at(8, row), red);
+    EXPECT_EQ(screen.at(9, row), test_rgba8(al_map_rgba_f(0, 0.25f, 0, 1)));
+    EXPECT_EQ(screen.at(7, row), test_rgba8(al_map_rgba_f(0, 0.25f, 0, 1)));
+    EXPECT_EQ(screen.at(0, row - 1), black);
+    EXPECT_EQ(screen.at(88, row), (TestRGBA{0, 0, 255, 255}));
+    EXPECT_EQ(screen.at(87, row), black);
+    EXPECT_EQ(screen.at(88 + 63, row + 57), (TestRGBA{0, 0, 255, 255}));
+    EXPECT_EQ(screen.at(88 + 64, row), black);
+    // Swatches: left red, right and hover transparent over checkerboard.
+    EXPECT_EQ(screen.at(323, T + 3), red);
+    EXPECT_EQ(screen.at(352, T + 28), red);
+    EXPECT_EQ(screen.at(357, T + 3), light);
+    EXPECT_EQ(screen.at(360, T + 8), dark);
+    EXPECT_EQ(screen.at(323, T + 291), light);
+    // The magnifier puts canvas pixel (0, 0) in the square at (367, 382),
+    // checkerboard to its upper left.
+    EXPECT_EQ(screen.at(374, 389), red);
+    EXPECT_EQ(screen.at(367, 390), black);
+    EXPECT_EQ(screen.at(368, 390), white);
+    EXPECT_EQ(screen.at(382, 390), black);
+    EXPECT_EQ(screen.at(343, 358), light);
+    EXPECT_EQ(screen.at(366, 381), light);
+    EXPECT_EQ(screen.at(348, 358), dark);
+    EXPECT_EQ(screen.at(384, 389), light) << "canvas pixel (1, 0) is transparent";
+}
+
+TEST_F(Screen, SelectionOutline)
+{
+    app.selection = true;
+    app.float_left = app.float_top = 10;
+    app.float_right = app.float_bottom = 20;
+    TestCanvas screen(APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT);
+    app_render(&app);
+    const int mid = T + 75;
+    EXPECT_EQ(screen.at(49, mid), light);
+    EXPECT_EQ(screen.at(50, mid), black);
+    EXPECT_EQ(screen.at(51, mid), white);
+    EXPECT_FALSE(screen.at(52, mid) == white);
+    EXPECT_EQ(screen.at(98, mid), white);
+    EXPECT_EQ(screen.at(99, mid), black);
+    EXPECT_EQ(screen.at(100, mid), dark);
+    EXPECT_EQ(screen.at(75, T + 50), black);
+    EXPECT_EQ(screen.at(75, T + 51), white);
+    EXPECT_EQ(screen.at(75, T + 99), black);
+    EXPECT_EQ(screen.at(75, T + 100), dark);
+}
+
+TEST_F(Screen, SelectionOutlineIsClippedToTheCanvas)
+{
+    app.selection = true;
+    app.float_left = 60;
+    app.float_top = 50;
+    app.float_right = 70;
+    app.float_bottom = 62;
+    TestCanvas screen(APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT);
+    app_render(&app);
+    EXPECT_EQ(screen.at(300, T + 250), black) << "left edge";
+    EXPECT_EQ(screen.at(320, T + 270), (TestRGBA{56, 60, 72, 255})) << "not over the palette frame";
+    EXPECT_EQ(screen.at(310, T + 290), black) << "nothing below the canvas";
+}
+
+// The face being edited previews the canvas, strokes in progress included;
+// the other faces change only when a stroke is committed.
+TEST_F(Screen, CurrentFacePreviewsTheStrokeInProgress)
+{
+    app.current_face = 1;
+    app.current_tool = APP_TOOL_FILLED_RECTANGLE;
+    app.left_color = test_rgba(255, 0, 0);
+    point_at(0, 0);
+    qvf_mouse_button[0] = true;
+    tick();
+    point_at(63, 57);
+    tick();
+    {
+        TestCanvas screen(APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT);
+        app_render(&app);
+        EXPECT_EQ(screen.at(88 + 30, T + 5 * 58 + 14 + 30), red);
+        EXPECT_EQ(screen.at(8 + 30, T + 5 * 58 + 14 + 30), black);
+    }
+    EXPECT_EQ(test_painted(face(1)), 0);
+    qvf_mouse_button[0] = false;
+    tick();
+    EXPECT_EQ(test_painted(face(1)), 64 * 58);
+}
+
+TEST(WindowTitle, FileNameAndModificationMarker)
+{
+    struct {
+        const char *path; // null: untitled
+        int modified;
+        const char *title;
+    } cases[] = {
+        {nullptr, 0, "Untitled - Pello Deluxe Avatar Editor"},
+        {nullptr, 2, "*Untitled - Pello Deluxe Avatar Editor"},
+        {"C:/avatars/bob.png", 1, "*bob.png - Pello Deluxe Avatar Editor"},
+        {"/home/ann/faces/smile.pda", 0, "smile.pda - Pello Deluxe Avatar Editor"},
+        {"relative.png", -1, "*relative.png - Pello Deluxe Avatar Editor"},
+    };
+    APP_STATE app;
+    memset(&app, 0, sizeof(app));
+    app.avatar = pello_create_blank_avatar();
+    for (const auto &c : cases) {
+        app.file_path = c.path ? al_create_path(c.path) : nullptr;
+        app.modified = c.modified;
+        char title[1024];
+        ASSERT_TRUE(app_format_window_title(&app, title, sizeof(title)));
+        EXPECT_STREQ(title, c.title);
+        app_update_window_title(&app); // no window: nothing to set, no harm
+        if (app.file_path)
+            al_destroy_path(app.file_path);
+    }
+    // A name too long for the title buffer is cut.
+    std::string name = "/tmp/" + std::string(1500, 'n') + ".png";
+    app.file_path = al_create_path(name.c_str());
+    app.modified = 0;
+    char title[1024];
+    ASSERT_TRUE(app_format_window_title(&app, title, sizeof(title)));
+    EXPECT_EQ(strlen(title), sizeof(title) - 1);
+    EXPECT_EQ(std::string(title), std::string(1023, 'n'));
+    al_destroy_path(app.file_path);
+    pello_destroy_avatar(app.avatar);
+
+    // Without an avatar the title is left alone.
+    app.avatar = nullptr;
+    strcpy(title, "previous");
+    EXPECT_FALSE(app_format_window_title(&app, title, sizeof(title)));
+    EXPECT_STREQ(title, "previous");
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// A private X server with a window manager for end-to-end tests, real input
+// through xdotool, and reading back what the server shows.
+#pragma once
+
+#include <allegro5/allegro.h>
+#include <string>
+#include <vector>
+
+// An Xvfb server (1920 x 1080, 24 bits) on a display number of its own, with
+// openbox managing its windows.
+struct TestXSession {
+    std::string display; // e.g. ":12"
+    int server_pid = -1;
+    int manager_pid = -1;
+};
+
+// Starts the server and the window manager and waits until both are up.
+// False (with everything started so far stopped) when either fails.
+bool test_start_x_session(TestXSession *session);
+// Stops the window manager and the server.
+void test_stop_x_session(TestXSession *session);
+
+// Runs xdotool with `args` on the session's display and waits for it; true
+// when it exited with status 0.
+bool test_xdotool(const TestXSession &session, const std::vector<std::string> &args);
+
+// Screen position of the window (or subwindow) of width x height inside the
+// window titled `title` of process `pid`. False when there is none.
+bool test_window_origin(int pid, const std::string &title, int width, int height, int *x, int *y);
+
+// The screen's pixels in the rectangle (x, y, width, height), as the X server
+// shows them.
+struct TestScreenGrab {
+    int width = 0, height = 0;
+    std::vector<unsigned int> rgb; // 0xRRGGBB per pixel, row by row
+    unsigned int at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+bool test_grab_screen(int x, int y, int width, int height, TestScreenGrab *grab);
+
+// Writes a grab as an image file (format from the extension).
+bool test_save_grab(const TestScreenGrab &grab, const std::string &filename);
