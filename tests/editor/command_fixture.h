@@ -9,6 +9,10 @@
 #include "editor/undo.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
+#include "qvgui/dialog.h"
+#include "qvgui/element_proc.h"
+#include "qvgui/player.h"
+#include "qvgui/qvgui.h"
 #include "support/test_support.h"
 #include "tests/editor/fake_dialogs.h"
 
@@ -43,8 +47,32 @@ protected:
         app->canvas = al_create_bitmap(64, 58);
         app->display_canvas = al_create_bitmap(64, 58);
         ASSERT_NE(app->canvas, nullptr);
+        // The three dialogs, each a bare box: the tests see which is shown.
+        static const bool toolkit = (qvgui_init(), true);  // once per program
+        (void)toolkit;
+        for (QVGUI_DIALOG **d : {&app->unsaved_dialog, &app->about_dialog, &app->tags_dialog}) {
+            *d = qvgui_create_dialog();
+            ASSERT_NE(*d, nullptr);
+            qvgui_dialog_add_element(*d, nullptr, qvgui_box_proc, 0, 0, 40, 20, 0, 0, 0, 0, nullptr, nullptr,
+                                     nullptr);
+        }
         ui_menu_proc_file_new(0, app);
         ASSERT_NE(app->avatar, nullptr);
+    }
+
+    // The dialog on top of the stack, or null; closes every shown dialog.
+    QVGUI_DIALOG *shown_dialog()
+    {
+        QVGUI_DIALOG *top = nullptr;
+        if (qvgui_get_active_dialogs() > 0) {
+            QVGUI_ELEMENT *elements = qvgui_dialog_player[qvgui_dialog_players - 1]->dialog;
+            for (QVGUI_DIALOG *d : {app->unsaved_dialog, app->about_dialog, app->tags_dialog})
+                if (d->elements == elements)
+                    top = d;
+        }
+        for (QVGUI_DIALOG *d : {app->unsaved_dialog, app->about_dialog, app->tags_dialog})
+            qvgui_close_dialog(d);
+        return top;
     }
 
     void TearDown() override
@@ -53,6 +81,9 @@ protected:
                                   app->float_background})
             if (b)
                 al_destroy_bitmap(b);
+        shown_dialog();
+        for (QVGUI_DIALOG *d : {app->unsaved_dialog, app->about_dialog, app->tags_dialog})
+            qvgui_destroy_dialog(d);
         pello_destroy_avatar(app->avatar);
         if (app->file_path)
             al_destroy_path(app->file_path);

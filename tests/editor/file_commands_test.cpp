@@ -139,6 +139,7 @@ TEST_F(FileCommands, SaveThatCannotWriteKeepsModifiedAndThePreviousFiles)
         qvf_quit = false;
         ui_menu_proc_file_exit(0, app);
         EXPECT_FALSE(qvf_quit);
+        EXPECT_EQ(shown_dialog(), app->unsaved_dialog);
     }
 }
 
@@ -261,6 +262,7 @@ TEST_F(FileCommands, NewOpenAndQuitAskFirstWhenThereAreUnsavedChanges)
         PELLO_AVATAR *kept = app->avatar;
         c.command(0, app);
         EXPECT_EQ(app->unsaved_action, c.action);
+        EXPECT_EQ(shown_dialog(), app->unsaved_dialog);
         EXPECT_EQ(app->avatar, kept);
         EXPECT_FALSE(qvf_quit);
     }
@@ -276,6 +278,7 @@ TEST_F(FileCommands, NewAndQuitWithoutChangesActAtOnce)
     EXPECT_EQ(app->file_path, nullptr) << "untitled again";
     ui_menu_proc_file_exit(0, app);
     EXPECT_TRUE(qvf_quit);
+    EXPECT_EQ(shown_dialog(), nullptr);
 }
 
 TEST_F(FileCommands, FinishingAfterTheQuestionCarriesOutTheStoredAction)
@@ -304,6 +307,7 @@ TEST_F(FileCommands, EditTagsFillsTheEditBuffers)
     strcpy(app->avatar->comment, "hello");
     strcpy(app->tag_name, "stale");
     ui_menu_proc_file_edit_tags(0, app);
+    EXPECT_EQ(shown_dialog(), app->tags_dialog);
     EXPECT_STREQ(app->tag_name, "Nia");
     EXPECT_STREQ(app->tag_author, "Ola");
     EXPECT_STREQ(app->tag_comment, "hello");

@@ -52,6 +52,14 @@ TEST_F(Manual, OpensTheAbsoluteFileUrlOfThePage)
     EXPECT_EQ(opened(), "file://" + dir + "/my%20docs%231/data/manual/index.htm\n");
 }
 
+TEST_F(Manual, AboutShowsTheAboutBoxWithoutData)
+{
+    ui_menu_proc_help_about(0, app);
+    ASSERT_EQ(qvgui_get_active_dialogs(), 1);
+    EXPECT_EQ(qvgui_dialog_player[0]->user_data, nullptr);
+    EXPECT_EQ(shown_dialog(), app->about_dialog);
+}
+
 TEST(ManualPage, IsOneSelfContainedPageCoveringTheEditor)
 {
     const std::string page = test_read_file(test_data_dir() + "/manual/index.htm");

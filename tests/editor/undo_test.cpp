@@ -67,6 +67,7 @@ TEST_F(Undo, StepsWithNothingAvailableChangeNothing)
     stroke(0, RED);
     ui_menu_proc_file_new(0, app);  // modified is 1: New only asks
     EXPECT_EQ(app->unsaved_action, APP_UNSAVED_NEW);
+    EXPECT_EQ(shown_dialog(), app->unsaved_dialog);
     app->modified = 0;
     ui_menu_proc_file_new(0, app);
     EXPECT_FALSE(undo_available()) << "older files stay on disk, but New starts a new history";
@@ -87,6 +88,7 @@ TEST_F(Undo, UndoAfterSaveGoesBelowZero)
     ui_menu_proc_file_exit(0, app);
     EXPECT_FALSE(qvf_quit) << "Quit asks about the unsaved changes";
     EXPECT_EQ(app->unsaved_action, APP_UNSAVED_QUIT);
+    EXPECT_EQ(shown_dialog(), app->unsaved_dialog);
 }
 
 TEST_F(Undo, SnapshotNamesHaveAtLeastThreeDigits)
