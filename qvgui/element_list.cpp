@@ -31,6 +31,8 @@ struct ListLayout {
     QVGUI_ELEMENT bar;
 };
 
+int clamp_to_int(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
 QVGUI_LIST_GETTER getter_of(const QVGUI_ELEMENT *d) { return reinterpret_cast<QVGUI_LIST_GETTER>(d->dp); }
 
 ALLEGRO_FONT *font_of(const QVGUI_ELEMENT *d)
@@ -48,7 +50,7 @@ ListLayout lay_out(QVGUI_ELEMENT *d)
     // Without a font the rows are one pixel high: nothing divides by zero.
     layout.line = font ? std::max(al_get_font_line_height(font), 1) : 1;
     long long range = (static_cast<long long>(layout.count) + 1) * layout.line - d->h;
-    range = std::min<long long>(range, INT_MAX);
+
     layout.has_bar = d->aux1 > 0 && range > 0;
 
     QVGUI_ELEMENT &bar = layout.bar;
@@ -60,8 +62,8 @@ ListLayout lay_out(QVGUI_ELEMENT *d)
     bar.h = d->h;
     bar.theme = d->theme;
     bar.flags = d->flags;
-    bar.d1 = static_cast<int>(range);
-    bar.d2 = static_cast<int>(std::clamp<long long>(static_cast<long long>(d->d2) * layout.line, INT_MIN, INT_MAX));
+    bar.d1 = clamp_to_int(range);
+    bar.d2 = clamp_to_int(static_cast<long long>(d->d2) * layout.line);
     bar.mouse_x = d->mouse_x;
     bar.mouse_y = d->mouse_y;
     bar.root = d->root;
@@ -250,8 +252,8 @@ int qvgui_list_proc(int msg, QVGUI_ELEMENT *d, int c)
     case QVGUI_MSG_HWHEEL:
         // The wheel scrolls by whole items, both ways.
         if (layout.has_bar) {
-            long long delta = static_cast<long long>(c) * layout.line;
-            answer = qvgui_scroll_proc(msg, &layout.bar, static_cast<int>(std::clamp<long long>(delta, -INT_MAX, INT_MAX)));
+            int delta = clamp_to_int(static_cast<long long>(c) * layout.line);
+            answer = qvgui_scroll_proc(msg, &layout.bar, delta);
             to_bar = true;
         }
         break;
@@ -268,7 +270,7 @@ int qvgui_list_proc(int msg, QVGUI_ELEMENT *d, int c)
     if (to_bar)
         d->flags = layout.bar.flags;
     else
-        layout.bar.d2 = static_cast<int>(std::clamp<long long>(static_cast<long long>(d->d2) * layout.line, INT_MIN, INT_MAX));
+        layout.bar.d2 = clamp_to_int(static_cast<long long>(d->d2) * layout.line);
     int first = layout.bar.d2 / layout.line;
     d->d2 = std::max(std::min(first, layout.count - 1), 0);
     return answer;
