@@ -38,8 +38,8 @@ COLOURS = {
     'W': (0xFF, 0xFF, 0xFF, 255),  # paper
     'L': (0xD6, 0xD6, 0xE2, 255),  # lit edge
     # scroll bar groove
-    'M': (0xA8, 0xAE, 0xC4, 255),  # rim
-    'm': (0xDC, 0xE0, 0xEA, 255),  # floor
+    'M': (0x6E, 0x76, 0x94, 255),  # rim
+    'm': (0xA4, 0xAC, 0xC2, 255),  # floor
 }
 
 # name: (content picture, stretch column, stretch row) in content coordinates.
