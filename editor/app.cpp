@@ -2,7 +2,8 @@
 #include "editor/app.h"
 
 #include "core/palette_loaders.h"
-#include "editor/preview.h"
+#include "editor/command_line.h"
+#include "editor/display_check.h"
 #include "qvf/qvf.h"
 
 #include <stdio.h>
@@ -25,9 +26,11 @@ static void remember_start_directory(void)
 
 char *app_resolve_start_path(const char *file)
 {
-    ALLEGRO_PATH *path = al_create_path(file);
+    ALLEGRO_PATH *path = file ? al_create_path(file) : nullptr;
     if (!path)
         return nullptr;
+    if (!app_start_directory)
+        remember_start_directory(); // start-up has not run: the directory is still the start one
     if (app_start_directory)
         al_rebase_path(app_start_directory, path); // leaves absolute paths alone
     const char *text = al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
@@ -73,32 +76,19 @@ static void scale_window(void)
     }
 }
 
-// The command-line mode. Returns true when it ran (start-up then ends).
-static bool run_command_line(int argc, char **argv)
-{
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--make_preview") != 0)
-            continue;
-        if (i + 1 >= argc) {
-            printf("Usage: pld-avatar-editor --make_preview <avatar_file>\n");
-            return true;
-        }
-        char *file = app_resolve_start_path(argv[i + 1]);
-        if (file) {
-            app_make_preview(file);
-            al_free(file);
-        } else {
-            printf("Unable to load avatar %s\n", argv[i + 1]);
-        }
-        return true;
-    }
-    return false;
-}
-
 bool app_initialize(APP_STATE *app, int argc, char **argv)
 {
     memset(app, 0, sizeof(*app));
     remember_start_directory();
+
+    // The command line comes before the display: its modes need none.
+    if (app_run_command_line(app, argc, argv))
+        return false;
+    if (!app_display_available()) {
+        app->command_line_done = true;
+        app->exit_status = 1;
+        return false;
+    }
 
     if (!qvf_initialize("Pello Deluxe Avatar Editor", APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT, 60.0, app_logic,
                         app_render, APP_QVF_FLAGS, app)) {
@@ -110,12 +100,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
 
-    // Registered before the command line, so PCX avatars preview too.
     pello_register_resource_loaders();
-    if (run_command_line(argc, argv)) {
-        app->command_line_done = true;
-        return false;
-    }
     return true;
 }
 
@@ -128,10 +113,15 @@ void app_main(int argc, char **argv)
     // otherwise. Other GL drivers ignore the variable.
     setenv("LP_NUM_THREADS", "0", 0);
     static APP_STATE app;
-    if (app_initialize(&app, argc, argv))
+    int status = 0;
+    if (app_initialize(&app, argc, argv)) {
         qvf_run();
-    else if (!app.command_line_done)
+    } else if (app.command_line_done) {
+        status = app.exit_status;
+    } else {
         printf("Error: could not initialize QVF!\n");
+        status = 1;
+    }
     // Allegro's GTK thread (menus and file dialogs) outlives Allegro's own
     // shutdown, and the shared libraries' destructors run beside it at exit,
     // which now and then crashes the process on its way out. Shut Allegro
@@ -139,5 +129,5 @@ void app_main(int argc, char **argv)
     al_uninstall_system();
     fflush(stdout);
     fflush(stderr);
-    _exit(0);
+    _exit(status);
 }

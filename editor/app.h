@@ -70,15 +70,22 @@ struct APP_STATE {
     int unsaved_action;
     char credit_line[256];
     PELLO_AVATAR *avatar;
-    // True when start-up ended because the command-line mode did its work,
-    // so main must not report a start-up failure.
+    // True when start-up ended on purpose before the editor ran (a
+    // command-line mode did its work, or the reason was already printed), so
+    // main must not report a start-up failure; main then exits with
+    // exit_status.
     bool command_line_done;
+    // The avatar file named on the command line, absolute, for start-up to
+    // open; null when none was named. Allocated with al_malloc.
+    char *start_file;
+    int exit_status;
 };
 
 // Start-up; true when the editor is ready to run.
 bool app_initialize(APP_STATE *app, int argc, char **argv);
 // The program's entry point: start-up, then the main loop; ends the process
-// with status 0.
+// with status 0 after the editor ran, with the command-line mode's status
+// after one ran, and with status 1 when start-up failed.
 [[noreturn]] void app_main(int argc, char **argv);
 
 // The integer factor the 408 x 424 window is enlarged by on a monitor of the

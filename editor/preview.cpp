@@ -1,9 +1,26 @@
 #include "editor/preview.h"
 
+#include "core/palette_loaders.h"
 #include "editor/avatar.h"
 #include "qvf/animation_file.h"
 
+#include <allegro5/allegro_image.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+// Writes the animation beside `target` and renames it over `target` once
+// it is complete.
+static bool save_replacing(const QVF_ANIMATION *animation, const char *target)
+{
+    const std::string temporary = std::string(target) + "." + std::to_string(getpid()) + ".tmp";
+    bool written = qvf_save_animation(animation, temporary.c_str()) && rename(temporary.c_str(), target) == 0;
+    if (!written)
+        remove(temporary.c_str());
+    return written;
+}
 
 bool app_make_preview(const char *file)
 {
@@ -16,10 +33,34 @@ bool app_make_preview(const char *file)
     ALLEGRO_PATH *path = al_create_path(file);
     if (path) {
         al_set_path_extension(path, ".qva");
+        const char *target = al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
         if (avatar->face[0])
-            written = qvf_save_animation(avatar->face[0], al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP));
+            written = save_replacing(avatar->face[0], target);
+        if (!written)
+            fprintf(stderr, "Unable to write preview %s\n", target);
         al_destroy_path(path);
     }
     pello_destroy_avatar(avatar);
     return written;
+}
+
+bool app_run_make_preview(const char *file)
+{
+    // Allegro's X11 system driver connects to the X server named by DISPLAY
+    // as soon as it starts, and keeps a thread for its events; a preview
+    // needs neither, and must work the same with or without a server.
+    unsetenv("DISPLAY");
+    if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
+        printf("Could not initialize Allegro!\n");
+        return false;
+    }
+    if (!al_init_image_addon()) {
+        printf("Failed to initialize image add-on!\n");
+        return false;
+    }
+    // The editor's bitmap settings (straight alpha, no filtering), in memory.
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    pello_register_resource_loaders();
+    return app_make_preview(file);
 }

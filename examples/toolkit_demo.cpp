@@ -7,7 +7,6 @@
 // --screenshot the demo draws its dialog for a moment, saves the picture
 // and ends. The dialog closes with its Close button, Escape or the window's
 // close button.
-#include "qvgui/element_data.h"
 #include "qvgui/qvgui.h"
 #include "qvgui/wrapped_text.h"
 
@@ -135,7 +134,7 @@ QVGUI_DIALOG *build_dialog(const Themes &t, DemoState *state, Buffers *buffers, 
     b->parent = 1;
     b = add(t.button, qvgui_text_button_proc, 0, 0, 68, 32, 0, 0, 0, 1, "Fading", none, none);
     b->parent = 1;
-    add(t.button, qvgui_push_button_proc, x, 76, 106, 32, 'p', 0, 0, 0, "Push", reinterpret_cast<void *>(count_push),
+    add(t.button, qvgui_push_button_proc, x, 76, 106, 32, 'p', 0, 0, 0, "Push", reinterpret_cast<void *>(static_cast<QVGUI_PUSH_BUTTON_CALLBACK>(count_push)),
         none);
     add(t.button, qvgui_push_button_proc, x + 114, 76, 106, 32, 0, QVGUI_D_EXIT, 0, 0, "Close", none, none);
     add(t.button, qvgui_text_proc, x, 114, 220, 20, 0, 0, 0, 0, state->status, none, none);
@@ -157,7 +156,7 @@ QVGUI_DIALOG *build_dialog(const Themes &t, DemoState *state, Buffers *buffers, 
     // Typed keys go to the focused element first: outside the text fields
     // r reaches the keyboard element as its shortcut.
     add(t.button, qvgui_text_proc, x, 356, 220, 20, 0, 0, 0, 0, "r: reset the sliders", none, none);
-    add(t.button, qvgui_keyboard_proc, x, 356, 0, 0, 'r', 0, 'R', 0, reinterpret_cast<void *>(reset_sliders), none,
+    add(t.button, qvgui_keyboard_proc, x, 356, 0, 0, 'r', 0, 'R', 0, reinterpret_cast<void *>(static_cast<QVGUI_KEYBOARD_CALLBACK>(reset_sliders)), none,
         none);
 
     // Text entry and text boxes.
@@ -178,11 +177,11 @@ QVGUI_DIALOG *build_dialog(const Themes &t, DemoState *state, Buffers *buffers, 
     x = 488;
     add(t.button, qvgui_text_proc, x, 10, 220, 20, 0, 0, 0, 0, "List (double click or Enter)", none, none);
     w->list = add(t.field, qvgui_list_proc, x, 34, 220, 134, 0, QVGUI_D_SETFOCUS, 2, 0,
-                  reinterpret_cast<void *>(get_face), none, none);
+                  reinterpret_cast<void *>(static_cast<QVGUI_LIST_GETTER>(get_face)), none, none);
     add(t.button, qvgui_text_proc, x, 174, 220, 20, 0, 0, 0, 0, state->list_status, none, none);
     add(t.button, qvgui_text_proc, x, 206, 220, 20, 0, 0, 0, 0, "Sliders", none, none);
     add(t.toggle, qvgui_slider_proc, x, 232, 190, 18, 0, 0, 100, 40, none,
-                     reinterpret_cast<void *>(volume_changed), state);
+                     reinterpret_cast<void *>(static_cast<QVGUI_SLIDER_CALLBACK>(volume_changed)), state);
     w->vslider = add(t.toggle, qvgui_slider_proc, x + 202, 232, 18, 144, 0, 0, 10, 3, none, none, none);
     add(t.button, qvgui_text_proc, x, 256, 190, 20, 0, 0, 0, 0, state->slider_status, none, none);
     add(t.button, qvgui_text_proc, x, 286, 190, 20, 0, 0, 0, 0, "Bitmaps", none, none);
@@ -272,8 +271,8 @@ int main(int argc, char **argv)
     for (QVGUI_ELEMENT *e = dialog->elements; e->proc; e++) {
         if (e->proc == qvgui_textbox_proc && !(e->flags & QVGUI_D_SCROLLBAR)) {
             e->aux1 = 14;
-            e->aux2 = qvgui_wrapped_text(e->theme->state[0].font[0], e->theme->state[0].color[0], 0, 0,
-                                         e->w - 4 - e->aux1, static_cast<const char *>(e->dp), false) + 4;
+            e->aux2 = qvgui_wrapped_text_height(e->theme->state[0].font[0], e->w - 4 - e->aux1,
+                                                static_cast<const char *>(e->dp)) + 4;
         }
     }
     watched.list->aux3 = 0;

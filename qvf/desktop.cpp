@@ -2,6 +2,7 @@
 // document with the desktop's handler, and the (silent) debug log.
 #include "qvf/menu.h"
 
+#include "qvf/data_directory.h"
 #include "qvf/qvf.h"
 
 #include <X11/Xatom.h>
@@ -17,21 +18,6 @@
 #include <vector>
 
 FILE *qvf_debug_file = nullptr;
-
-// The icon images are "data/<name>_<size>.png"; they are looked up beside the
-// working directory, beside the executable and in the installed data, since
-// the window can exist before the data directory has been found.
-static std::vector<std::string> icon_directories(void)
-{
-    std::vector<std::string> dirs{""};
-    if (ALLEGRO_PATH *resources = al_get_standard_path(ALLEGRO_RESOURCES_PATH)) {
-        dirs.push_back(al_path_cstr(resources, '/'));
-        al_destroy_path(resources);
-    }
-    if (qvf_package_name)
-        dirs.push_back(std::string("/usr/share/") + qvf_package_name + "/");
-    return dirs;
-}
 
 // A display made as a GTK top-level window (needed for the menu bar) keeps
 // Allegro's icon on its inner window, where window managers do not look, so
@@ -82,7 +68,10 @@ void qvf_set_windows_icon(const char *name)
         icons.clear();
         loaded_name = name;
         const int sizes[] = {16, 24, 32, 48, 64, 256};
-        for (const std::string &dir : icon_directories()) {
+        // The icon images are "data/<name>_<size>.png", looked up wherever the
+        // data folder may be: the window can exist before the data directory
+        // has been found.
+        for (const std::string &dir : qvf_data_directory_candidates()) {
             for (int size : sizes) {
                 std::string file = dir + "data/" + name + "_" + std::to_string(size) + ".png";
                 if (!al_filename_exists(file.c_str()))

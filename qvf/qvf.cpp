@@ -2,6 +2,7 @@
 // onto the fixed-size virtual screen.
 #include "qvf/qvf.h"
 
+#include "qvf/data_directory.h"
 #include "qvf/menu.h"
 #include "qvf/view.h"
 
@@ -410,23 +411,16 @@ static ALLEGRO_PATH *make_config_filename(void)
     return file;
 }
 
+// The first directory holding the marker file becomes the working
+// directory; when none does, the working directory stays.
 static void find_data_directory(void)
 {
-    if (al_filename_exists(QVF_DATA_MARKER))
+    for (const std::string &dir : qvf_data_directory_candidates()) {
+        if (!al_filename_exists((dir + QVF_DATA_MARKER).c_str()))
+            continue;
+        if (!dir.empty())
+            al_change_directory(dir.c_str());
         return;
-    ALLEGRO_PATH *resources = al_get_standard_path(ALLEGRO_RESOURCES_PATH);
-    if (resources) {
-        std::string dir = al_path_cstr(resources, '/');
-        al_destroy_path(resources);
-        if (al_filename_exists((dir + QVF_DATA_MARKER).c_str())) {
-            al_change_directory(dir.c_str());
-            return;
-        }
-    }
-    if (qvf_package_name) {
-        std::string dir = std::string("/usr/share/") + qvf_package_name + "/";
-        if (al_filename_exists((dir + QVF_DATA_MARKER).c_str()))
-            al_change_directory(dir.c_str());
     }
 }
 

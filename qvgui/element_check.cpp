@@ -4,7 +4,6 @@
 #include "qvgui/element_proc.h"
 
 #include "qvgui/element_draw.h"
-#include "qvgui/theme.h"
 #include "utf8/require.h"
 
 #include <allegro5/allegro_font.h>
@@ -15,9 +14,10 @@ namespace {
 
 void draw(QVGUI_ELEMENT *d)
 {
-    if (!d->theme)
+    QVGUI_THEME *theme = qvgui_element_theme(d);
+    if (!theme)
         return;
-    const QVGUI_THEME_STATE *state = d->theme->state;
+    const QVGUI_THEME_STATE *state = theme->state;
     const QVGUI_THEME_STATE &normal = state[QVGUI_THEME_STATE_NORMAL];
     const QVGUI_THEME_STATE &focus = state[QVGUI_THEME_STATE_FOCUS];
     const QVGUI_THEME_STATE &selected = state[QVGUI_THEME_STATE_SELECTED];
@@ -47,7 +47,7 @@ void draw(QVGUI_ELEMENT *d)
     }
 
     int side = std::min(std::max(d->h, box ? get_nine_patch_bitmap_min_height(box) : 0), d->w);
-    qvgui_draw_theme_nine_patch(box, tint, d->x, d->y, side, side);
+    qvgui_draw_patch(box, tint, d->x, d->y, side, side);
     if (normal.font[0] && d->dp)
         al_draw_text(normal.font[0], label, d->x + side + 8, d->y, ALLEGRO_ALIGN_LEFT,
                      static_cast<const char *>(d->dp));

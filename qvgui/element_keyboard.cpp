@@ -3,7 +3,6 @@
 // characters (`d1`, `d2`) is typed.
 #include "qvgui/element_proc.h"
 
-#include "qvgui/element_data.h"
 #include "utf8/require.h"
 
 namespace {

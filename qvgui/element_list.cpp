@@ -5,11 +5,8 @@
 // alternative colour.
 #include "qvgui/element_proc.h"
 
-#include "qvgui/element_data.h"
 #include "qvgui/element_draw.h"
-#include "qvgui/theme.h"
 #include "utf8/require.h"
-#include "utf8/unicode.h"
 
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_primitives.h>
@@ -37,7 +34,8 @@ QVGUI_LIST_GETTER getter_of(const QVGUI_ELEMENT *d) { return reinterpret_cast<QV
 
 ALLEGRO_FONT *font_of(const QVGUI_ELEMENT *d)
 {
-    return d->theme ? d->theme->state[QVGUI_THEME_STATE_NORMAL].font[0] : nullptr;
+    QVGUI_THEME *theme = qvgui_element_theme(d);
+    return theme ? theme->state[QVGUI_THEME_STATE_NORMAL].font[0] : nullptr;
 }
 
 ListLayout lay_out(QVGUI_ELEMENT *d)
@@ -76,47 +74,14 @@ bool over_bar(const QVGUI_ELEMENT *d, const ListLayout &layout)
     return layout.has_bar && d->mouse_x >= layout.bar.x;
 }
 
-// Sets the clipping rectangle to the part of (x, y, w, h) inside clip.
-void clip_within(int x, int y, int w, int h, const int clip[4])
-{
-    int left = std::max(x, clip[0]), top = std::max(y, clip[1]);
-    int right = std::min(x + w, clip[0] + clip[2]), bottom = std::min(y + h, clip[1] + clip[3]);
-    qvgui_flush_held_drawing();
-    al_set_clipping_rectangle(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
-}
-
-// Draws an item's text; a tab splits it into a left part and a part that
-// ends at x + width, the left part cut short before the right one.
-void draw_split_text(ALLEGRO_FONT *font, ALLEGRO_COLOR colour, float x, float y, int width, const char *text)
-{
-    char buffer[1024];
-    ustrzcpy(buffer, sizeof buffer, text ? text : "");
-    char *tab = std::strchr(buffer, '\t');
-    if (!tab) {
-        al_draw_text(font, colour, x, y, ALLEGRO_ALIGN_LEFT, buffer);
-        return;
-    }
-    *tab = '\0';
-    const char *right = tab + 1;
-    int clip[4];
-    al_get_clipping_rectangle(&clip[0], &clip[1], &clip[2], &clip[3]);
-    int right_width = al_get_text_width(font, right);
-    clip_within(static_cast<int>(x + width - right_width), clip[1], right_width, clip[3], clip);
-    al_draw_text(font, colour, x + width, y, ALLEGRO_ALIGN_RIGHT, right);
-    clip_within(static_cast<int>(x), clip[1], width - right_width - 4, clip[3], clip);
-    al_draw_text(font, colour, x, y, ALLEGRO_ALIGN_LEFT, buffer);
-    qvgui_flush_held_drawing();
-    al_set_clipping_rectangle(clip[0], clip[1], clip[2], clip[3]);
-}
-
 int draw(QVGUI_ELEMENT *d, ListLayout &layout)
 {
-    if (!d->theme)
+    QVGUI_THEME *theme = qvgui_element_theme(d);
+    if (!theme)
         return QVGUI_D_O_K;
-    const QVGUI_THEME_STATE &normal = d->theme->state[QVGUI_THEME_STATE_NORMAL];
-    const QVGUI_THEME_STATE &selected = d->theme->state[QVGUI_THEME_STATE_SELECTED];
-    qvgui_draw_theme_nine_patch(normal.bitmap[0], normal.color[1], d->x, d->y, d->w, d->h);
-    qvgui_draw_theme_nine_patch(normal.bitmap[1], normal.color[1], d->x, d->y, d->w, d->h);
+    const QVGUI_THEME_STATE &normal = theme->state[QVGUI_THEME_STATE_NORMAL];
+    const QVGUI_THEME_STATE &selected = theme->state[QVGUI_THEME_STATE_SELECTED];
+    qvgui_draw_box_background(d);
 
     ALLEGRO_FONT *font = normal.font[0];
     int item_width = d->w - (layout.has_bar ? d->aux1 : 0);
@@ -124,7 +89,6 @@ int draw(QVGUI_ELEMENT *d, ListLayout &layout)
     if (font) {
         int top = d->y;
         for (int i = std::max(d->d2, 0); i < layout.count && top < d->y + d->h; i++, top += layout.line) {
-            qvgui_flush_held_drawing();
             al_set_clipping_rectangle(d->x, d->y, item_width, d->h);
             bool alternative = i == d->aux3;
             ALLEGRO_COLOR colour = alternative ? normal.color[3] : normal.color[0];
@@ -133,14 +97,12 @@ int draw(QVGUI_ELEMENT *d, ListLayout &layout)
                                          selected.color[0]);
                 colour = alternative ? selected.color[3] : selected.color[1];
             }
-            draw_split_text(font, colour, d->x + 4, top + 2, item_width - 8, getter(i, nullptr, d->dp3));
+            render_split_text(font, colour, d->x + 4, top + 2, item_width - 8, getter(i, nullptr, d->dp3));
         }
     }
-    if (layout.has_bar) {
-        qvgui_flush_held_drawing();
+    if (layout.has_bar)
         al_set_clipping_rectangle(d->x, d->y, d->w, d->h);
-    }
-    qvgui_draw_theme_nine_patch(normal.bitmap[1], normal.color[1], d->x, d->y, d->w, d->h);
+    qvgui_draw_patch(normal.bitmap[1], normal.color[1], d->x, d->y, d->w, d->h);
     if (layout.has_bar)
         return qvgui_scroll_proc(QVGUI_MSG_DRAW, &layout.bar, 0);
     return QVGUI_D_O_K;
@@ -225,10 +187,18 @@ int qvgui_list_proc(int msg, QVGUI_ELEMENT *d, int c)
     bool to_bar = false;
     int answer = QVGUI_D_O_K;
     switch (msg) {
-    case QVGUI_MSG_DRAW:
+    case QVGUI_MSG_DRAW: {
+        // Held drawing is flushed before the clipping changes: the list
+        // draws unheld and holds again afterwards.
+        bool held = al_is_bitmap_drawing_held();
+        if (held)
+            al_hold_bitmap_drawing(false);
         answer = draw(d, layout);
+        if (held)
+            al_hold_bitmap_drawing(true);
         to_bar = layout.has_bar;
         break;
+    }
     case QVGUI_MSG_DCLICK:
         if (c == 1)
             d->aux2 = d->d1;

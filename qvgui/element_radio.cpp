@@ -4,7 +4,6 @@
 #include "qvgui/element_proc.h"
 
 #include "qvgui/element_draw.h"
-#include "qvgui/theme.h"
 #include "utf8/require.h"
 
 #include <allegro5/allegro_font.h>
@@ -15,9 +14,10 @@ const uint64_t selected_flag = QVGUI_D_SELECTED;
 
 void draw(QVGUI_ELEMENT *d)
 {
-    if (!d->theme)
+    QVGUI_THEME *theme = qvgui_element_theme(d);
+    if (!theme)
         return;
-    const QVGUI_THEME_STATE &normal = d->theme->state[QVGUI_THEME_STATE_NORMAL];
+    const QVGUI_THEME_STATE &normal = theme->state[QVGUI_THEME_STATE_NORMAL];
     ALLEGRO_FONT *font = normal.font[0];
     if (!font)
         return;
@@ -28,9 +28,9 @@ void draw(QVGUI_ELEMENT *d)
         al_draw_text(font, colour, d->x + line + al_get_text_width(font, " "), top, ALLEGRO_ALIGN_LEFT,
                      static_cast<const char *>(d->dp));
     }
-    qvgui_draw_theme_nine_patch(normal.bitmap[0], normal.color[1], d->x, top, line, line);
+    qvgui_draw_patch(normal.bitmap[0], normal.color[1], d->x, top, line, line);
     if (d->flags & QVGUI_D_SELECTED)
-        qvgui_draw_theme_nine_patch(normal.bitmap[0], normal.color[0], d->x + 2, top + 2, line - 4, line - 4);
+        qvgui_draw_patch(normal.bitmap[0], normal.color[0], d->x + 2, top + 2, line - 4, line - 4);
 }
 
 } // namespace

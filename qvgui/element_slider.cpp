@@ -3,9 +3,7 @@
 // value), `d2` the value; `dp2` is called with `dp3` and each new value.
 #include "qvgui/element_proc.h"
 
-#include "qvgui/element_data.h"
 #include "qvgui/element_draw.h"
-#include "qvgui/theme.h"
 #include "utf8/require.h"
 
 #include <algorithm>
@@ -31,7 +29,8 @@ int proportional_length(int size, int range)
 
 NINE_PATCH_BITMAP *handle_bitmap(const QVGUI_ELEMENT *d)
 {
-    return d->theme ? d->theme->state[QVGUI_THEME_STATE_NORMAL].bitmap[3] : nullptr;
+    QVGUI_THEME *theme = qvgui_element_theme(d);
+    return theme ? theme->state[QVGUI_THEME_STATE_NORMAL].bitmap[3] : nullptr;
 }
 
 // Handle length along the slider, at least the handle bitmap's minimum.
@@ -55,22 +54,23 @@ int handle_offset(const QVGUI_ELEMENT *d, int size, int length)
 
 void draw(QVGUI_ELEMENT *d)
 {
-    if (!d->theme)
+    QVGUI_THEME *theme = qvgui_element_theme(d);
+    if (!theme)
         return;
-    const QVGUI_THEME_STATE &normal = d->theme->state[QVGUI_THEME_STATE_NORMAL];
-    const QVGUI_THEME_STATE &highlight = d->theme->state[QVGUI_THEME_STATE_HIGHLIGHT];
-    qvgui_draw_theme_nine_patch(normal.bitmap[2], highlight.color[1], d->x, d->y, d->w, d->h);
+    const QVGUI_THEME_STATE &normal = theme->state[QVGUI_THEME_STATE_NORMAL];
+    const QVGUI_THEME_STATE &highlight = theme->state[QVGUI_THEME_STATE_HIGHLIGHT];
+    qvgui_draw_patch(normal.bitmap[2], highlight.color[1], d->x, d->y, d->w, d->h);
     if ((d->flags & QVGUI_D_DISABLED) || !normal.bitmap[3])
         return;
     if (is_vertical(d)) {
         int length = handle_length(d);
-        qvgui_draw_theme_nine_patch(normal.bitmap[3], highlight.color[0], d->x,
+        qvgui_draw_patch(normal.bitmap[3], highlight.color[0], d->x,
                                     d->y + handle_offset(d, d->h, length), d->w, length + 1);
     } else {
         // The horizontal handle is placed by its proportional length; the
         // bitmap's minimum only widens what is drawn.
         int length = proportional_length(d->w, usable_range(d));
-        qvgui_draw_theme_nine_patch(normal.bitmap[3], highlight.color[0],
+        qvgui_draw_patch(normal.bitmap[3], highlight.color[0],
                                     d->x + handle_offset(d, d->w, length), d->y, length, d->h);
     }
 }

@@ -4,7 +4,7 @@
 // above 0. `aux2` is the content height, `aux3` the scroll offset.
 #include "qvgui/element_proc.h"
 
-#include "qvgui/theme.h"
+#include "qvgui/element_draw.h"
 #include "qvgui/wrapped_text.h"
 #include "utf8/require.h"
 
@@ -17,7 +17,7 @@ QVGUI_ELEMENT *separate_bar(QVGUI_ELEMENT *d)
     if (!(d->flags & QVGUI_D_SCROLLBAR))
         return nullptr;
     QVGUI_ELEMENT *next = d + 1;
-    return next->proc == qvgui_scroll_proc || next->proc == qvgui_slider_proc ? next : nullptr;
+    return next->proc == qvgui_scroll_proc ? next : nullptr;
 }
 
 QVGUI_ELEMENT made_up_bar(const QVGUI_ELEMENT *d)
@@ -68,13 +68,12 @@ void set_up_separate_bar(QVGUI_ELEMENT *d, QVGUI_ELEMENT *bar)
 
 void draw_text(QVGUI_ELEMENT *d)
 {
-    if (!d->theme)
+    QVGUI_THEME *theme = qvgui_element_theme(d);
+    if (!theme || !theme->state[QVGUI_THEME_STATE_NORMAL].font[0])
         return;
-    const QVGUI_THEME_STATE &normal = d->theme->state[QVGUI_THEME_STATE_NORMAL];
-    if (!normal.font[0])
-        return;
-    qvgui_wrapped_text(normal.font[0], normal.color[0], d->x + 4, d->y - d->aux3, d->w - 4 - d->aux1,
-                       static_cast<const char *>(d->dp), true);
+    const QVGUI_THEME_STATE &normal = theme->state[QVGUI_THEME_STATE_NORMAL];
+    qvgui_draw_wrapped_text(normal.font[0], normal.color[0], d->x + 4, d->y - d->aux3, d->w - 4 - d->aux1,
+                            static_cast<const char *>(d->dp));
 }
 
 } // namespace
@@ -98,7 +97,9 @@ int qvgui_textbox_proc(int msg, QVGUI_ELEMENT *d, int c)
         return QVGUI_D_O_K;
     case QVGUI_MSG_DRAW:
         draw_text(d);
-        return own_bar ? to_made_up_bar(d, msg, c) : QVGUI_D_O_K;
+        // The bar is drawn while there is something to scroll: a content
+        // taller than the box.
+        return own_bar && d->aux2 - d->h >= 1 ? to_made_up_bar(d, msg, c) : QVGUI_D_O_K;
     case QVGUI_MSG_WHEEL:
     case QVGUI_MSG_HWHEEL:
         if (bar)

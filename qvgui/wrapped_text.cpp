@@ -1,75 +1,100 @@
-// Word-wrapped text layout and drawing.
+// Word-wrapped layout of a text.
 #include "qvgui/wrapped_text.h"
 
-#include "utf8/require.h"
 #include "utf8/unicode.h"
+
+#include <vector>
 
 namespace {
 
-bool is_space(int c) { return c != '\n' && uisspace(c); }
+struct Place {
+    int x, y;
+};
 
-int width_of(ALLEGRO_FONT *font, const char *from, const char *to)
+int width_of(const ALLEGRO_FONT *font, const char *start, const char *end)
 {
+    if (end <= start)
+        return 0;
     ALLEGRO_USTR_INFO info;
-    return al_get_ustr_width(font, al_ref_buffer(&info, from, static_cast<size_t>(to - from)));
+    const ALLEGRO_USTR *piece = al_ref_buffer(&info, start, static_cast<size_t>(end - start));
+    return al_get_ustr_width(font, piece);
+}
+
+// Walks the layout; draws it when asked, and records where each character
+// (and the end of the text) stands when asked.
+int lay_out(const ALLEGRO_FONT *font, const ALLEGRO_COLOR *color, float left, float top, int wrap_limit,
+            const char *text, std::vector<Place> *places)
+{
+    if (!font || !text)
+        return 0;
+    const int line = al_get_font_line_height(font);
+    int x = 0, y = 0;
+    const char *s = text;
+    auto place = [&](int at_x) {
+        if (places)
+            places->push_back({at_x, y});
+    };
+    while (*s) {
+        if (ugetc(s) == '\n') {
+            place(x);
+            s += uwidth(s);
+            y += line;
+            x = 0;
+            continue;
+        }
+        const char *word = s;
+        const char *p = s;
+        while (*p && ugetc(p) != '\n' && uisspace(ugetc(p)))
+            p += uwidth(p);
+        const char *spaces_end = p;
+        while (*p && !uisspace(ugetc(p)))
+            p += uwidth(p);
+        const char *drawn = word;
+        if (x > 0 && x + width_of(font, word, p) + 4 >= wrap_limit) {
+            // The spaces stay at the end of the line they ended.
+            for (const char *q = word; q < spaces_end; q += uwidth(q))
+                place(x + width_of(font, word, q));
+            y += line;
+            x = 0;
+            drawn = spaces_end;
+        }
+        for (const char *q = drawn; q < p; q += uwidth(q))
+            place(x + width_of(font, drawn, q));
+        if (color && p > drawn) {
+            ALLEGRO_USTR_INFO info;
+            const ALLEGRO_USTR *piece = al_ref_buffer(&info, drawn, static_cast<size_t>(p - drawn));
+            al_draw_ustr(font, *color, left + static_cast<float>(x), top + static_cast<float>(y), ALLEGRO_ALIGN_LEFT,
+                         piece);
+        }
+        x += width_of(font, drawn, p);
+        s = p;
+    }
+    place(x);
+    return y + line;
 }
 
 } // namespace
 
-int qvgui_wrapped_text(ALLEGRO_FONT *font, ALLEGRO_COLOR colour, float left, float top, int limit, const char *text,
-                       bool draw)
+int qvgui_draw_wrapped_text(const ALLEGRO_FONT *font, ALLEGRO_COLOR color, float left, float top, int wrap_limit,
+                            const char *text)
 {
-    QVGUI_REQUIRE(font, "font");
-    int line = al_get_font_line_height(font);
-    if (!text)
-        return line;
-    int clip_y = 0, clip_h = 0, clip_x, clip_w;
-    if (draw)
-        al_get_clipping_rectangle(&clip_x, &clip_y, &clip_w, &clip_h);
+    return lay_out(font, &color, left, top, wrap_limit, text, nullptr);
+}
 
-    int x = 0, y = 0;
-    const char *p = text;
-    while (*p) {
-        const char *next = p;
-        int c = ugetxc(&next);
-        if (c == '\n') {
-            x = 0;
-            y += line;
-            p = next;
-            continue;
-        }
-        // A word: the spaces here, then the run of other characters.
-        const char *word = p, *after_spaces = p, *end = p;
-        while (*end) {
-            next = end;
-            c = ugetxc(&next);
-            if (!is_space(c))
-                break;
-            end = next;
-        }
-        after_spaces = end;
-        while (*end) {
-            next = end;
-            c = ugetxc(&next);
-            if (c == '\n' || is_space(c))
-                break;
-            end = next;
-        }
-        int width = width_of(font, word, end);
-        // A word too long for any line stays on the line it starts.
-        if (x > 0 && x + width + 4 >= limit) {
-            x = 0;
-            y += line;
-            word = after_spaces;
-            width = width_of(font, word, end);
-        }
-        if (draw && top + y + line > clip_y && top + y < clip_y + clip_h) {
-            ALLEGRO_USTR_INFO info;
-            al_draw_ustr(font, colour, left + x, top + y, ALLEGRO_ALIGN_LEFT,
-                         al_ref_buffer(&info, word, static_cast<size_t>(end - word)));
-        }
-        x += width;
-        p = end;
-    }
-    return y + line;
+int qvgui_wrapped_text_height(const ALLEGRO_FONT *font, int wrap_limit, const char *text)
+{
+    return lay_out(font, nullptr, 0, 0, wrap_limit, text, nullptr);
+}
+
+bool qvgui_wrapped_text_caret(const ALLEGRO_FONT *font, int wrap_limit, const char *text, int index, int *x, int *y)
+{
+    std::vector<Place> places;
+    lay_out(font, nullptr, 0, 0, wrap_limit, text, &places);
+    if (index < 0 || index >= static_cast<int>(places.size()))
+        return false;
+    if (x)
+        *x = places[static_cast<size_t>(index)].x;
+    if (y)
+        *y = places[static_cast<size_t>(index)].y;
+    return true;
 }

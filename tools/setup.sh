@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libx11-dev xvfb xauth xdotool x11-utils openbox imagemagick
   fonts-dejavu-core unicode-data xdg-utils
+  file desktop-file-utils appstream-util man-db
 )
 
 missing=()

@@ -60,3 +60,34 @@ inline std::string avatar_pcx_bytes(int width, int height)
     }
     return out;
 }
+
+// Saves a 256 × 58 PNG avatar whose pixels vary in every channel, alpha
+// included (fully transparent pixels keep colour values), so a preview made
+// from it shows any change in how pixels travel from the avatar to the .qva.
+inline bool avatar_write_translucent_image(const std::string &path)
+{
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    ALLEGRO_BITMAP *image = al_create_bitmap(256, 58);
+    bool ok = false;
+    if (image) {
+        al_set_target_bitmap(image);
+        al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY);
+        for (int y = 0; y < 58; y++) {
+            for (int x = 0; x < 256; x++) {
+                const int r = x * 5 + y, g = y * 4 + x / 64, b = x * y;
+                const int a = (x * 7 + y * 13) % 5 == 0 ? 0 : x * 7 + y * 13;
+                al_put_pixel(x, y,
+                             al_map_rgba(static_cast<unsigned char>(r & 0xFF), static_cast<unsigned char>(g & 0xFF),
+                                         static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(a & 0xFF)));
+            }
+        }
+        al_unlock_bitmap(image);
+        std::string png = path + ".tmp.png";
+        ok = al_save_bitmap(png.c_str(), image) && rename(png.c_str(), path.c_str()) == 0;
+        al_destroy_bitmap(image);
+    }
+    al_restore_state(&state);
+    return ok;
+}

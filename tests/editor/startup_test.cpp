@@ -1,9 +1,10 @@
-// The editor's entry point: window sizing, the command line and a whole run
+// The editor's entry point: window sizing, a failed start-up and a whole run
 // from start to the window's close button.
 #include "editor/app.h"
 #include "support/run_program.h"
 #include "support/test_support.h"
 #include "support/x11_window.h"
+#include "support/x_servers.h"
 
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
@@ -38,20 +39,16 @@ protected:
     }
 };
 
-TEST_F(EditorRun, MakePreviewWithoutAFilePrintsUsage)
+// A start-up that fails after the X server was reached (here: a server
+// without OpenGL, so no display can be made) says so and exits non-zero.
+TEST_F(EditorRun, FailedStartUpExitsNonZero)
 {
-    TestRun run = test_run_editor({"--make_preview"}, dir, home);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Usage: pld-avatar-editor --make_preview <avatar_file>\n");
-}
-
-TEST_F(EditorRun, MakePreviewOfAMissingFileReportsIt)
-{
-    TestRun run = test_run_editor({"--other", "--make_preview", "missing.png", "ignored"}, dir, home);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Unable to load avatar " + dir + "/missing.png\n")
-        << "a relative name is taken from the directory the program started in";
-    EXPECT_FALSE(al_filename_exists((dir + "/missing.qva").c_str()));
+    TestXvfb server = test_start_xvfb({"-extension", "GLX"});
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    TestRun run = test_run_editor({}, dir, home, 60, {"DISPLAY=" + server.display});
+    test_stop_xvfb(&server);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "Failed to create display!\nError initializing QVF\nError: could not initialize QVF!\n");
 }
 
 // Start, look at the window, press the close button: exit status 0 and the

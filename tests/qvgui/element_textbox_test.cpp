@@ -64,15 +64,12 @@ TEST_F(TextBoxTest, WrappedLayoutHeight)
         {"a\n", 100, 20},
         {"a\n\nb", 100, 30},
         {"", 100, 10},
-        {nullptr, 100, 10},
         {"wwwwwwwwww", 20, 10},   // too long for any line: stays on the first
         {"a wwwwwwwwww", 20, 20}, // but moves on from a line that has words
         {"   ", 10, 10},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(c.height, qvgui_wrapped_text(looks.font, looks.theme.state[N].color[0], 0, 0, c.limit, c.text,
-                                               false))
-            << (c.text ? c.text : "(null)") << " in " << c.limit;
+        EXPECT_EQ(c.height, qvgui_wrapped_text_height(looks.font, c.limit, c.text)) << c.text << " in " << c.limit;
 }
 
 TEST_F(TextBoxTest, DrawsWrappedTextWithoutTheSpacesAtTheWrap)
@@ -183,13 +180,13 @@ TEST_F(TextBoxTest, MadeUpBarScrollsAndDrags)
 
 TEST_F(TextBoxTest, MadeUpBarWithNothingToScroll)
 {
-    // Content no taller than the box: the handle fills the bar and nothing
-    // moves.
+    // Content no taller than the box: no bar is drawn and nothing moves.
     for (int content : {40, 30, 0}) {
         with_made_up_bar(10, content, 0);
         PixelCanvas canvas(60, 40);
         EXPECT_EQ(QVGUI_D_O_K, qvgui_object_message(&box(), QVGUI_MSG_DRAW, 0));
-        EXPECT_EQ(looks.colour(H, 0), test_pixel(canvas.bitmap, 45, 39)) << content;
+        EXPECT_EQ(test_clear, test_pixel(canvas.bitmap, 45, 39)) << content;
+        EXPECT_EQ(test_clear, test_pixel(canvas.bitmap, 45, 5)) << content;
         EXPECT_EQ(QVGUI_D_O_K, qvgui_textbox_proc(QVGUI_MSG_WHEEL, &box(), -5));
         EXPECT_EQ(0, box().aux3);
         box().mouse_y = 30;

@@ -10,10 +10,35 @@ extern char **environ;
 
 std::string test_editor_path()
 {
-    return PLD_EDITOR_EXE;
+    // PLD_EDITOR_EXE in the environment points the tests at another copy of
+    // the program, such as an installed one.
+    const char *exe = getenv("PLD_EDITOR_EXE");
+    return exe && *exe ? exe : PLD_EDITOR_EXE;
 }
 
-TestChild test_start_editor(const std::vector<std::string> &args, const std::string &dir, const std::string &home)
+// The test's environment with the given changes ("NAME=value" sets,
+// "NAME" removes).
+static std::vector<std::string> changed_environment(const std::vector<std::string> &changes)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++)
+        env.push_back(*e);
+    for (const std::string &change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        for (size_t i = 0; i < env.size();) {
+            if (env[i].compare(0, name.size() + 1, name + "=") == 0)
+                env.erase(env.begin() + static_cast<long>(i));
+            else
+                i++;
+        }
+        if (change.find('=') != std::string::npos)
+            env.push_back(change);
+    }
+    return env;
+}
+
+static TestChild start_child(const std::string &exe, const std::vector<std::string> &args, const std::string &dir,
+                             std::vector<std::string> env_strings)
 {
     TestChild child;
     int fds[2];
@@ -21,17 +46,6 @@ TestChild test_start_editor(const std::vector<std::string> &args, const std::str
         return child;
     // Everything the child needs is prepared before fork: the test process
     // has other threads, so the child may only make async-signal-safe calls.
-    const std::string exe = test_editor_path();
-    std::vector<std::string> env_strings;
-    for (char **e = environ; *e; e++) {
-        std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-            entry.rfind("XDG_DATA_HOME=", 0) != 0)
-            env_strings.push_back(entry);
-    }
-    env_strings.push_back("HOME=" + home);
-    env_strings.push_back("XDG_CONFIG_HOME=" + home + "/.config");
-    env_strings.push_back("XDG_DATA_HOME=" + home + "/.local/share");
     std::vector<char *> envp;
     for (std::string &e : env_strings)
         envp.push_back(&e[0]);
@@ -57,6 +71,15 @@ TestChild test_start_editor(const std::vector<std::string> &args, const std::str
     child.pid = pid;
     child.out_fd = fds[0];
     return child;
+}
+
+TestChild test_start_editor(const std::vector<std::string> &args, const std::string &dir, const std::string &home,
+                            const std::vector<std::string> &env_changes)
+{
+    std::vector<std::string> changes{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
+                                     "XDG_DATA_HOME=" + home + "/.local/share"};
+    changes.insert(changes.end(), env_changes.begin(), env_changes.end());
+    return start_child(test_editor_path(), args, dir, changed_environment(changes));
 }
 
 bool test_wait(TestChild &child, double seconds, TestRun *run)
@@ -117,7 +140,8 @@ TestRun test_finish(TestChild child, double seconds)
 }
 
 TestRun test_run_editor(const std::vector<std::string> &args, const std::string &dir, const std::string &home,
-                        double seconds)
+                        double seconds, const std::vector<std::string> &env_changes)
 {
-    return test_finish(test_start_editor(args, dir, home), seconds);
+    return test_finish(test_start_editor(args, dir, home, env_changes), seconds);
 }
+

@@ -9,17 +9,19 @@ struct TestRun {
     std::string output;   // standard output
 };
 
-// Path of the built editor (set by the test environment).
+// Path of the editor the tests run: $PLD_EDITOR_EXE, else the built one.
 std::string test_editor_path();
 
 // A child process running the editor in `dir` with `args`, its per-user
-// directories under `home`; standard output is collected.
+// directories under `home`; standard output is collected. Each entry of
+// `env_changes` is "NAME=value" to set a variable or "NAME" to remove it.
 struct TestChild {
     int pid = -1;
     int out_fd = -1;
     std::string output; // collected so far
 };
-TestChild test_start_editor(const std::vector<std::string> &args, const std::string &dir, const std::string &home);
+TestChild test_start_editor(const std::vector<std::string> &args, const std::string &dir, const std::string &home,
+                            const std::vector<std::string> &env_changes = {});
 
 // Waits at most `seconds` for the child to end; true when it did, with its
 // result in `run`. A child still running is left running.
@@ -30,4 +32,5 @@ TestRun test_finish(TestChild child, double seconds);
 
 // Starts the editor and waits for it to end.
 TestRun test_run_editor(const std::vector<std::string> &args, const std::string &dir, const std::string &home,
-                        double seconds = 30);
+                        double seconds = 30, const std::vector<std::string> &env_changes = {});
+

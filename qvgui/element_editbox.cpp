@@ -1,0 +1,126 @@
+// The multi-line text box: word-wrapped text with a caret, scrolled by a
+// scroll bar of its own at its right edge or by the scroll element after it.
+#include "qvgui/element_draw.h"
+#include "qvgui/element_proc.h"
+#include "qvgui/text_entry.h"
+#include "qvgui/wrapped_text.h"
+#include "utf8/require.h"
+#include "utf8/unicode.h"
+
+#include <allegro5/allegro_primitives.h>
+
+#include <algorithm>
+
+namespace {
+
+// The scroll element after the box, when the box says it has one.
+QVGUI_ELEMENT *separate_bar(QVGUI_ELEMENT *d)
+{
+    if (!(d->flags & QVGUI_D_SCROLLBAR))
+        return nullptr;
+    QVGUI_ELEMENT *next = d + 1;
+    return next->proc == qvgui_scroll_proc ? next : nullptr;
+}
+
+void prepare(QVGUI_ELEMENT *d, int msg)
+{
+    if (QVGUI_ELEMENT *bar = separate_bar(d)) {
+        if (msg != QVGUI_MSG_START) {
+            d->aux2 = d->h + bar->d1;
+            d->aux3 = bar->d2;
+            if (bar->flags & QVGUI_D_DIRTY)
+                d->flags |= QVGUI_D_DIRTY;
+        }
+    }
+    const int length = ustrlen(qvgui_entry_text(d));
+    d->d2 = std::min(std::max(d->d2, 0), length);
+}
+
+// The built-in scroll bar, made up for drawing.
+QVGUI_ELEMENT made_up_bar(const QVGUI_ELEMENT *d)
+{
+    QVGUI_ELEMENT bar = {};
+    bar.proc = qvgui_scroll_proc;
+    bar.x = d->x + d->w - d->aux1;
+    bar.y = d->y;
+    bar.w = d->aux1;
+    bar.h = d->h;
+    bar.theme = d->theme;
+    bar.flags = d->flags;
+    bar.d1 = d->aux2 - d->h;
+    bar.d2 = d->aux3;
+    bar.mouse_x = d->mouse_x;
+    bar.mouse_y = d->mouse_y;
+    bar.display = d->display;
+    bar.root = d->root;
+    return bar;
+}
+
+int draw_box(QVGUI_ELEMENT *d)
+{
+    const QVGUI_THEME_STATE &n = qvgui_element_theme(d)->state[QVGUI_THEME_STATE_NORMAL];
+    qvgui_draw_box_background(d);
+    const char *text = qvgui_entry_text(d);
+    const float left = static_cast<float>(d->x + 4);
+    const float top = static_cast<float>(d->y - d->aux3);
+    const int wrap_limit = d->w - 4 - d->aux1;
+    if (n.font[0]) {
+        qvgui_draw_wrapped_text(n.font[0], n.color[0], left, top, wrap_limit, text);
+        int cx, cy;
+        if ((d->flags & QVGUI_D_GOTFOCUS) && d->ticks % 2 == 0 &&
+            qvgui_wrapped_text_caret(n.font[0], wrap_limit, text, d->d2, &cx, &cy)) {
+            const float x = left + static_cast<float>(cx) + 0.5f;
+            const float y = top + static_cast<float>(cy);
+            al_draw_line(x, y - 2, x, y + static_cast<float>(al_get_font_line_height(n.font[0])) + 2, n.color[0], 1);
+        }
+    }
+    // The scroll bar needs a range: a text taller than the box.
+    if (d->aux1 >= 1 && !separate_bar(d) && d->aux2 - d->h >= 1) {
+        QVGUI_ELEMENT bar = made_up_bar(d);
+        return qvgui_slider_proc(QVGUI_MSG_DRAW, &bar, 0);
+    }
+    return QVGUI_D_O_K;
+}
+
+} // namespace
+
+int qvgui_editbox_proc(int msg, QVGUI_ELEMENT *d, int c)
+{
+    QVGUI_REQUIRE(d, "d");
+    prepare(d, msg);
+    const int length = ustrlen(qvgui_entry_text(d));
+    switch (msg) {
+    case QVGUI_MSG_START:
+        d->d2 = length;
+        return QVGUI_D_O_K;
+    case QVGUI_MSG_DRAW:
+        return draw_box(d);
+    case QVGUI_MSG_CHAR:
+        return qvgui_entry_char(d, c, 0);
+    case QVGUI_MSG_KEYDOWN:
+    case QVGUI_MSG_KEYREPEAT:
+        return qvgui_entry_key(d, c, true);
+    case QVGUI_MSG_KEYUP:
+        return qvgui_entry_key_up(d, c);
+    case QVGUI_MSG_GOTMOUSE:
+        qvgui_entry_pointer_shape(d, true);
+        return QVGUI_D_O_K;
+    case QVGUI_MSG_LOSTMOUSE:
+        qvgui_entry_pointer_shape(d, false);
+        return QVGUI_D_O_K;
+    case QVGUI_MSG_MOUSEDOWN:
+        d->flags |= QVGUI_D_DIRTY;
+        d->d2 = length;
+        return QVGUI_D_WANTFOCUS;
+    case QVGUI_MSG_KEY:
+    case QVGUI_MSG_WANTFOCUS:
+    case QVGUI_MSG_LOSTFOCUS:
+        d->d2 = length;
+        return QVGUI_D_WANTFOCUS;
+    case QVGUI_MSG_TIMER:
+        d->ticks++;
+        return QVGUI_D_REDRAW;
+    default:
+        return QVGUI_D_O_K;
+    }
+}
