@@ -32,7 +32,7 @@ struct Themes {
 struct DemoState {
     int pushes = 0;
     int resets = 0;
-    int volume = 0;
+    int volume = 40;
     char status[256] = "";
     char list_status[128] = "";
     char slider_status[128] = "";
@@ -75,7 +75,9 @@ int reset_sliders(QVGUI_ELEMENT *d)
     for (QVGUI_ELEMENT *e = d->root; e && e->proc; e++)
         if (e->proc == qvgui_slider_proc)
             e->d2 = 0;
-    static_cast<DemoState *>(d->user_data)->resets++;
+    DemoState *state = static_cast<DemoState *>(d->user_data);
+    state->volume = 0;
+    state->resets++;
     return QVGUI_D_REDRAW;
 }
 
@@ -120,8 +122,8 @@ QVGUI_DIALOG *build_dialog(const Themes &t, DemoState *state, Buffers *buffers, 
     void *none = nullptr;
 
     add(t.box, qvgui_clear_proc, 0, 0, 0, 0, 0, 0, 0, 0, none, none, none);
-    add(t.box, qvgui_window_frame_proc, 0, 0, 0, 0, 0, 0, 1, 0, "Pello toolkit demo", none, none);
-    add(t.box, qvgui_box_proc, 0, 0, 720, 440, 0, 0, 0, 0, none, none, none);
+    add(t.button, qvgui_window_frame_proc, 0, 0, 0, 0, 0, 0, 1, 0, "Pello toolkit demo", none, none);
+    add(t.box, qvgui_box_proc, 0, 0, 720, 392, 0, 0, 0, 0, none, none, none);
 
     // Buttons, check boxes and radio buttons.
     int x = 12;
@@ -175,14 +177,14 @@ QVGUI_DIALOG *build_dialog(const Themes &t, DemoState *state, Buffers *buffers, 
 
     // Lists, sliders and bitmaps.
     x = 488;
-    add(t.button, qvgui_text_proc, x, 10, 220, 20, 0, 0, 0, 0, "List (double click or Enter)", none, none);
+    add(t.button, qvgui_text_proc, x, 10, 220, 20, 0, 0, 0, 0, "List", none, none);
     w->list = add(t.field, qvgui_list_proc, x, 34, 220, 134, 0, QVGUI_D_SETFOCUS, 2, 0,
                   reinterpret_cast<void *>(static_cast<QVGUI_LIST_GETTER>(get_face)), none, none);
     add(t.button, qvgui_text_proc, x, 174, 220, 20, 0, 0, 0, 0, state->list_status, none, none);
     add(t.button, qvgui_text_proc, x, 206, 220, 20, 0, 0, 0, 0, "Sliders", none, none);
     add(t.toggle, qvgui_slider_proc, x, 232, 190, 18, 0, 0, 100, 40, none,
                      reinterpret_cast<void *>(static_cast<QVGUI_SLIDER_CALLBACK>(volume_changed)), state);
-    w->vslider = add(t.toggle, qvgui_slider_proc, x + 202, 232, 18, 144, 0, 0, 10, 3, none, none, none);
+    w->vslider = add(t.toggle, qvgui_slider_proc, x + 202, 232, 18, 144, 0, 0, 100, 30, none, none, none);
     add(t.button, qvgui_text_proc, x, 256, 190, 20, 0, 0, 0, 0, state->slider_status, none, none);
     add(t.button, qvgui_text_proc, x, 286, 190, 20, 0, 0, 0, 0, "Bitmaps", none, none);
     add(t.box, qvgui_bitmap_proc, x, 320, 32, 32, 0, 0, 0, 0, picture, none, none);
@@ -193,8 +195,7 @@ QVGUI_DIALOG *build_dialog(const Themes &t, DemoState *state, Buffers *buffers, 
 
 void update_status(DemoState *state, const Watched &w)
 {
-    std::snprintf(state->status, sizeof state->status, "Pushed %d, sliders reset %d", state->pushes,
-                  state->resets);
+    std::snprintf(state->status, sizeof state->status, "Pushed %d, resets %d", state->pushes, state->resets);
     int selected = w.list->d1, activated = w.list->aux2;
     const char *name = selected >= 0 && selected < face_count ? faces[selected] : "-";
     std::string shown(name, std::strcspn(name, "\t"));
@@ -261,7 +262,7 @@ int main(int argc, char **argv)
     update_status(&state, watched);
     // Centre the window frame (placed at the panel's corner) and everything
     // after it; the frame grows around the panel when the dialog starts.
-    qvgui_centre_dialog(dialog->elements + 1, display_w, display_h + 12);
+    qvgui_centre_dialog(dialog->elements + 1, display_w, display_h + 24);
     if (!qvgui_show_dialog(dialog, nullptr, 0, &state)) {
         std::printf("Failed to show the dialog!\n");
         return 1;
@@ -282,6 +283,7 @@ int main(int argc, char **argv)
     al_register_event_source(queue, al_get_timer_event_source(timer));
     al_start_timer(timer);
     int frames = 0;
+    int result = 0;
     bool redraw = true;
     while (qvgui_get_active_dialogs() > 0) {
         ALLEGRO_EVENT event;
@@ -299,6 +301,7 @@ int main(int argc, char **argv)
             if (!screenshot.empty() && ++frames == 30) {
                 bool saved = al_save_bitmap(screenshot.c_str(), al_get_backbuffer(display));
                 std::printf(saved ? "saved %s\n" : "failed to save %s\n", screenshot.c_str());
+                result = saved ? 0 : 1;
                 break;
             }
             al_flip_display();
@@ -307,5 +310,5 @@ int main(int argc, char **argv)
     // Leave the process without tearing Allegro down from here: the dialog
     // and themes live until the end, as in the editor.
     std::fflush(stdout);
-    return 0;
+    return result;
 }
