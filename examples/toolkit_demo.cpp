@@ -307,8 +307,15 @@ int main(int argc, char **argv)
             al_flip_display();
         }
     }
-    // Leave the process without tearing Allegro down from here: the dialog
-    // and themes live until the end, as in the editor.
-    std::fflush(stdout);
+    qvgui_close_dialog(dialog); // still shown after a screenshot
+    qvgui_destroy_dialog(dialog);
+    for (QVGUI_THEME *theme : {themes.box, themes.button, themes.field, themes.toggle})
+        qvgui_destroy_theme(theme);
+    qvgui_exit();
+    if (picture)
+        al_destroy_bitmap(picture);
+    al_destroy_event_queue(queue);
+    al_destroy_timer(timer);
+    al_destroy_display(display);
     return result;
 }
