@@ -8,6 +8,20 @@
 // button's user_data when it is activated; the result is not used.
 typedef int (*QVGUI_PUSH_BUTTON_CALLBACK)(QVGUI_ELEMENT *d, void *user_data);
 
+// A slider's or scroll bar's callback (its dp2): called with the element's
+// dp3 and the new value after every change; its answer bits join the
+// slider's answer.
+typedef int (*QVGUI_SLIDER_CALLBACK)(void *dp3, int value);
+
+// A list's item getter (its dp): with index -1 it stores the number of items
+// in *count and returns null; with an index of 0 or more (and a null count)
+// it returns that item's text. dp3 is the list's dp3.
+typedef const char *(*QVGUI_LIST_GETTER)(int index, int *count, void *dp3);
+
+// A keyboard element's callback (its dp): called with the element when one
+// of its keys is pressed; its answer bits become the element's answer.
+typedef int (*QVGUI_KEYBOARD_CALLBACK)(QVGUI_ELEMENT *d);
+
 // Boxes, frames, texts and buttons.
 int qvgui_box_proc(int msg, QVGUI_ELEMENT *d, int c);
 int qvgui_clear_proc(int msg, QVGUI_ELEMENT *d, int c);

@@ -37,6 +37,9 @@ COLOURS = {
     'I': (0x50, 0x50, 0x6A, 255),  # inset edge
     'W': (0xFF, 0xFF, 0xFF, 255),  # paper
     'L': (0xD6, 0xD6, 0xE2, 255),  # lit edge
+    # scroll bar groove
+    'M': (0x6E, 0x76, 0x94, 255),  # rim
+    'm': (0xA4, 0xAC, 0xC2, 255),  # floor
 }
 
 # name: (content picture, stretch column, stretch row) in content coordinates.
@@ -92,6 +95,22 @@ IMAGES = {
         'IWWWL',
         'LLLLL',
     ], 2, 2),
+    'theme_scroll_track.png': ([
+        '.MMM.',
+        'MmmmM',
+        'MmmmM',
+        'MmmmM',
+        '.MMM.',
+    ], 2, 2),
+    'theme_scroll_handle.png': ([
+        '.KKKKK.',
+        'KHHHHHK',
+        'KHFFFSK',
+        'KHFFFSK',
+        'KHFFFSK',
+        'KSSSSSK',
+        '.KKKKK.',
+    ], 3, 3),
 }
 
 BLACK = (0, 0, 0, 255)

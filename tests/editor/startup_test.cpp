@@ -116,7 +116,7 @@ TEST_F(EditorRun, MissingCheckerboardEndsStartUp)
         TestChild child = test_start_editor({}, work, home);
         if (missing) {
             TestRun run = test_finish(child, 60);
-            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.status, 1) << "a failed start-up exits non-zero";
             EXPECT_EQ(run.output, "Error: could not initialize QVF!\n");
         } else {
             EXPECT_TRUE(test_wait_for_window(child.pid, "Untitled - Pello Deluxe Avatar Editor", 816, 848, 60))

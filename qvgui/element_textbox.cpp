@@ -1,0 +1,111 @@
+// The text box: read-only, word-wrapped text scrolled by a scroll bar. The
+// bar is either the next element of the dialog (with QVGUI_D_SCROLLBAR) or
+// one the box makes up at its right edge while `aux1` (the bar width) is
+// above 0. `aux2` is the content height, `aux3` the scroll offset.
+#include "qvgui/element_proc.h"
+
+#include "qvgui/element_draw.h"
+#include "qvgui/wrapped_text.h"
+#include "utf8/require.h"
+
+#include <cstring>
+
+namespace {
+
+QVGUI_ELEMENT *separate_bar(QVGUI_ELEMENT *d)
+{
+    if (!(d->flags & QVGUI_D_SCROLLBAR))
+        return nullptr;
+    QVGUI_ELEMENT *next = d + 1;
+    return next->proc == qvgui_scroll_proc ? next : nullptr;
+}
+
+QVGUI_ELEMENT made_up_bar(const QVGUI_ELEMENT *d)
+{
+    QVGUI_ELEMENT bar;
+    std::memset(&bar, 0, sizeof bar);
+    bar.proc = qvgui_scroll_proc;
+    bar.x = d->x + d->w - d->aux1;
+    bar.y = d->y;
+    bar.w = d->aux1;
+    bar.h = d->h;
+    bar.theme = d->theme;
+    bar.flags = d->flags;
+    bar.d1 = d->aux2 - d->h;
+    bar.d2 = d->aux3;
+    bar.mouse_x = d->mouse_x;
+    bar.mouse_y = d->mouse_y;
+    bar.root = d->root;
+    bar.display = d->display;
+    return bar;
+}
+
+// Hands a message to the made-up bar and takes its state back.
+int to_made_up_bar(QVGUI_ELEMENT *d, int msg, int c)
+{
+    QVGUI_ELEMENT bar = made_up_bar(d);
+    int answer = qvgui_scroll_proc(msg, &bar, c);
+    d->aux2 = d->h + bar.d1;
+    d->aux3 = bar.d2;
+    d->flags = bar.flags;
+    return answer;
+}
+
+void set_up_separate_bar(QVGUI_ELEMENT *d, QVGUI_ELEMENT *bar)
+{
+    bar->proc = qvgui_scroll_proc;
+    bar->x = d->x + d->w;
+    bar->y = d->y;
+    bar->w = 0;
+    bar->h = d->h;
+    bar->theme = d->theme;
+    bar->flags = d->flags | QVGUI_D_HIDDEN;
+    bar->d1 = d->d1 - d->h;
+    bar->d2 = d->d2;
+    bar->mouse_x = d->mouse_x;
+    bar->mouse_y = d->mouse_y;
+}
+
+void draw_text(QVGUI_ELEMENT *d)
+{
+    QVGUI_THEME *theme = qvgui_element_theme(d);
+    if (!theme || !theme->state[QVGUI_THEME_STATE_NORMAL].font[0])
+        return;
+    const QVGUI_THEME_STATE &normal = theme->state[QVGUI_THEME_STATE_NORMAL];
+    qvgui_draw_wrapped_text(normal.font[0], normal.color[0], d->x + 4, d->y - d->aux3, d->w - 4 - d->aux1,
+                            static_cast<const char *>(d->dp));
+}
+
+} // namespace
+
+int qvgui_textbox_proc(int msg, QVGUI_ELEMENT *d, int c)
+{
+    QVGUI_REQUIRE(d, "d");
+    QVGUI_ELEMENT *bar = separate_bar(d);
+    if (bar && msg != QVGUI_MSG_START) {
+        d->aux2 = d->h + bar->d1;
+        d->aux3 = bar->d2;
+        if (bar->flags & QVGUI_D_DIRTY)
+            d->flags |= QVGUI_D_DIRTY;
+    }
+    bool own_bar = !bar && d->aux1 > 0;
+    switch (msg) {
+    case QVGUI_MSG_START:
+        d->aux1 = 0;
+        if (bar)
+            set_up_separate_bar(d, bar);
+        return QVGUI_D_O_K;
+    case QVGUI_MSG_DRAW:
+        draw_text(d);
+        // The bar is drawn while there is something to scroll: a content
+        // taller than the box.
+        return own_bar && d->aux2 - d->h >= 1 ? to_made_up_bar(d, msg, c) : QVGUI_D_O_K;
+    case QVGUI_MSG_WHEEL:
+    case QVGUI_MSG_HWHEEL:
+        if (bar)
+            return bar->proc(msg, bar, c);
+        return own_bar ? to_made_up_bar(d, msg, c) : QVGUI_D_O_K;
+    default:
+        return own_bar ? to_made_up_bar(d, msg, c) : QVGUI_D_O_K;
+    }
+}
