@@ -95,6 +95,7 @@ protected:
         qvf_refresh_menus_needed = false;
         delete app;
         undo_remove_history();
+        undo_states = redo_states = 0;
         qvf_quit = false;
     }
 

@@ -2,6 +2,8 @@
 // private directory each run keeps them in.
 #include "tests/editor/command_fixture.h"
 
+#include "editor/screen.h"
+
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -82,8 +84,13 @@ TEST_F(Undo, UndoAfterSaveGoesBelowZero)
     app->file_path = al_create_path(file("saved.png").c_str());
     ASSERT_EQ(ui_menu_proc_file_save(0, app), 1);
     EXPECT_EQ(app->modified, 0);
+    char title[1024];
+    ASSERT_TRUE(app_format_window_title(app, title, sizeof title));
+    EXPECT_EQ(title, std::string("saved.png - Pello Deluxe Avatar Editor"));
     ui_menu_proc_edit_undo(0, app);
     EXPECT_EQ(app->modified, -1) << "the picture differs from the saved one again";
+    ASSERT_TRUE(app_format_window_title(app, title, sizeof title));
+    EXPECT_EQ(title, std::string("*saved.png - Pello Deluxe Avatar Editor")) << "the title shows the marker";
     EXPECT_EQ(at(0, 0), CLEAR);
     ui_menu_proc_file_exit(0, app);
     EXPECT_FALSE(qvf_quit) << "Quit asks about the unsaved changes";
