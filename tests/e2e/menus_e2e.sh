@@ -8,7 +8,7 @@
 # Exits 77 (skipped) when the X tools are not installed.
 set -uo pipefail
 
-editor=$1
+editor=$(realpath "$1")
 out=$2
 mkdir -p "$out"
 for tool in Xvfb openbox xdotool xwininfo import compare convert; do
@@ -47,39 +47,49 @@ click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.1
 
 editor_pid=
 win=
+# The editor's window whose drawing area (the child below the menu bar) is
+# 816 x 848; sets win and area ("+absx+absy WxH+relx+rely"), or fails.
+find_window() {
+  win=; area=
+  for w in $(xdotool search --onlyvisible --name 'Pello Deluxe Avatar Editor$' 2>/dev/null); do
+    area=$(xwininfo -id "$w" -tree 2>/dev/null |
+           awk '/^     0x/ && $0 ~ /816x848\+0\+[1-9]/ {print $NF, $(NF-1); exit}')
+    if [ -n "$area" ]; then win=$w; return 0; fi
+  done
+  return 1
+}
+
 # Starts the editor and finds its window; sets X Y WIDTH HEIGHT (the
 # top-level window, menu bar included), DX DY DW DH (the drawing area below
-# the menu bar) and MENU_Y (the menu bar's middle row).
+# the menu bar) and MENU_Y (the menu bar's middle row). Start-up may replace
+# the window once, so it is looked for again after the first frames.
 start_editor() {
-  "$editor" >"$work/editor.out" 2>&1 &
+  # Started away from any source tree, so the data beside the executable is
+  # the one found.
+  (cd "$work" && exec "$editor") >"$work/editor.out" 2>&1 &
   editor_pid=$!
-  win=
-  local area=
+  local found=
   for _ in $(seq 300); do
-    for w in $(xdotool search --onlyvisible --name '^Pello Deluxe Avatar Editor' 2>/dev/null); do
-      # The drawing area is the child window that sits below the menu bar.
-      area=$(xwininfo -id "$w" -tree 2>/dev/null |
-             awk '/^     0x/ && $0 ~ /[0-9]+x[0-9]+\+0\+[1-9]/ {print $NF, $(NF-1); exit}')
-      if [ -n "$area" ]; then win=$w; break; fi
-    done
-    [ -n "$win" ] && break
+    if find_window; then
+      sleep 1.5
+      if find_window; then found=1; break; fi
+    fi
     sleep 0.1
   done
-  [ -n "$win" ] || { fail "no editor window"; return 1; }
-  sleep 1.5  # let the first frames and the menu refresh run
+  [ -n "$found" ] || { fail "no editor window with an 816 x 848 drawing area"; grep -v "ALSA\|AL lib" "$work/editor.out" | tail -5; return 1; }
   # Absolute geometry from xwininfo (xdotool's counts the frame's title bar).
   local info; info=$(xwininfo -id "$win")
   X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
   Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
   WIDTH=$(awk '/^  Width/ {print $NF}' <<<"$info")
   HEIGHT=$(awk '/^  Height/ {print $NF}' <<<"$info")
-  area=$(xwininfo -id "$win" -tree | awk '/^     0x/ && $0 ~ /[0-9]+x[0-9]+\+0\+[1-9]/ {print $NF, $(NF-1); exit}')
-  # "+absx+absy WxH+relx+rely"
+  local abs rel rest
   read -r abs rel <<<"$area"
   DX=$(echo "$abs" | cut -d+ -f2); DY=$(echo "$abs" | cut -d+ -f3)
   DW=${rel%%x*}; rest=${rel#*x}; DH=${rest%%+*}
   MENU_Y=$(( (Y + DY) / 2 ))
 }
+
 # Waits up to $1 seconds for the editor to end; sets STATUS.
 wait_editor() {
   for _ in $(seq $(($1 * 10))); do
@@ -112,11 +122,23 @@ ox, oy = x + (w - 408 * s) / 2, y + (h - 424 * s) / 2
 print(round(320 * s), round(290 * s), round(ox), round(oy + t * s), round(ox + 30 * s), round(oy + (t + 60) * s), s)
 PY
 }
+# The screen position of virtual pixel ($1, $2).
+to_screen() {
+  python3 - "$DW" "$DH" "$DX" "$DY" "$1" "$2" <<'PY'
+import sys
+w, h, x, y, vx, vy = map(int, sys.argv[1:])
+s = min(w / 408, h / 424)
+print(round(x + (w - 408 * s) / 2 + (vx + 0.5) * s), round(y + (h - 424 * s) / 2 + (vy + 0.5) * s))
+PY
+}
+# The canvas's 64 x 58 pixels as a mask: white where the colour $2 is,
+# black elsewhere (the checkerboard behind transparent pixels included).
 canvas_shot() {
   read -r cw ch cx0 cy0 _ _ _ <<<"$(canvas_geometry)"
   xdotool mousemove $((X + WIDTH - 5)) $((Y + HEIGHT - 5)); sleep 0.5
   import -window root "$work/full.png"
-  convert "$work/full.png" -crop "${cw}x${ch}+${cx0}+${cy0}" +repage -filter point -resize '64x58!' "$1"
+  convert "$work/full.png" -crop "${cw}x${ch}+${cx0}+${cy0}" +repage -filter point -resize '64x58!' \
+    -fuzz 8% -fill white -opaque "$2" -fill black +opaque white "$1"
 }
 
 echo "== File > Quit with no changes"
@@ -130,21 +152,27 @@ fi
 
 echo "== Image > Mirror changes the drawing"
 if start_editor; then
+  # The left button's colour: the palette's swatch in column 5, row 6.
+  read -r sx sy <<<"$(to_screen $((408 - 88 + 3 + 5 * 8 + 4)) $((strip + 32 + 6 * 8 + 4)))"
+  click "$sx" "$sy"
+  colour=$(convert "$(dirname "$editor")/data/drawing_palette.pcx" -format '%[pixel:p{44,52}]' info:)
   # A pencil stroke on the left half of the canvas: an L shape.
   read -r _ _ _ _ px py scale <<<"$(canvas_geometry)"
   xdotool mousemove "$px" "$py"; sleep 0.2; xdotool mousedown 1; sleep 0.1
   for i in $(seq 0 3 120); do xdotool mousemove "$px" $((py + i)); sleep 0.03; done
   for i in $(seq 0 3 80); do xdotool mousemove $((px + i)) $((py + 120)); sleep 0.03; done
   sleep 0.1; xdotool mouseup 1; sleep 0.5
-  canvas_shot "$work/before.png"
+  canvas_shot "$work/before.png" "$colour"
   open_menu 3
   key Down    # the first item: Mirror
   key Return
   sleep 0.5
-  canvas_shot "$work/after.png"
+  canvas_shot "$work/after.png" "$colour"
   convert "$work/before.png" -flop "$work/expected.png"
   changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
   mismatched=$(compare -metric AE "$work/expected.png" "$work/after.png" null: 2>&1)
+  drawn=$(convert "$work/before.png" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$drawn" -ge 10 ] || fail "the pencil stroke drew only $drawn pixels"
   [ "${changed%% *}" != 0 ] || fail "Mirror left the drawing unchanged"
   [ "${mismatched%% *}" = 0 ] || fail "Mirror gave something other than the mirrored drawing ($mismatched pixels differ)"
   cp "$work/before.png" "$out/mirror_before.png"; cp "$work/after.png" "$out/mirror_after.png"
@@ -157,7 +185,24 @@ if start_editor; then
   convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/menu.png"
   key Escape
   key Escape
-  kill "$editor_pid" 2>/dev/null; wait "$editor_pid" 2>/dev/null
+
+  echo "== Edit > Undo twice, then File > Quit; the undo history goes with the editor"
+  ls -d "$TMPDIR"/pld-avatar-editor-undo-* >/dev/null 2>&1 || fail "no undo history while the editor runs"
+  for _ in 1 2; do
+    open_menu 1
+    key Down  # the first item: Undo
+    key Return
+    sleep 0.3
+  done
+  canvas_shot "$work/undone.png" "$colour"
+  left=$(convert "$work/undone.png" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$left" = 0 ] || fail "after two undos $left drawn pixels are left"
+  open_menu 0
+  key Up
+  key Return
+  wait_editor 10
+  [ "$STATUS" = 0 ] || fail "File > Quit after undoing everything ended with status $STATUS"
+  ! ls -d "$TMPDIR"/pld-avatar-editor-undo-* >/dev/null 2>&1 || fail "the undo history was left behind"
 fi
 
 if [ "$failures" -gt 0 ]; then
