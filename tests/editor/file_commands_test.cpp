@@ -4,6 +4,7 @@
 #include "tests/editor/command_fixture.h"
 
 #include "core/palette_loaders.h"
+#include "editor/screen.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -197,6 +198,9 @@ TEST_F(FileCommands, PcxAvatarIsSavedAsAPngBesideItAndEditingGoesOnThere)
     app->modified = 1;
     ASSERT_EQ(ui_menu_proc_file_save(0, app), 1);
     EXPECT_EQ(file_path(), file("old.png"));
+    char title[1024];
+    ASSERT_TRUE(app_format_window_title(app, title, sizeof title));
+    EXPECT_EQ(std::string(title), "old.png - Pello Deluxe Avatar Editor") << "the title shows the file edited now";
     EXPECT_EQ(config("last_open_path"), file("old.png"));
     EXPECT_EQ(test_read_file(file("old.PCX")), pcx) << "the PCX stays untouched";
     EXPECT_EQ(entries(), (std::set<std::string>{"old.PCX", "old.png", "old.ini", "old.qva"}));
