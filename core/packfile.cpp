@@ -347,16 +347,16 @@ int close_normal(PACKFILE *f);
 
 // Copies a written chunk's temporary file into the chunk's parent, after its
 // two sizes, and returns the parent. Closes everything the chunk held except
-// the record itself. ok tells whether all went well; unreadable, whether the
-// temporary file could not be read back (the parent is then marked failed).
-PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok, bool *unreadable);
+// the record itself. ok tells whether all went well; when not, the parent is
+// marked failed, so the failure shows when the parent is closed.
+PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok);
 
 int normal_fclose(void *userdata)
 {
     auto *f = static_cast<PACKFILE *>(userdata);
     if ((f->flags & PACKFILE_WRITING) && (f->flags & PACKFILE_IN_CHUNK)) {
-        bool ok = false, unreadable = false;
-        PACKFILE *parent = finish_written_chunk(f, &ok, &unreadable);
+        bool ok = false;
+        PACKFILE *parent = finish_written_chunk(f, &ok);
         int result = pack_fclose(parent);
         return ok ? result : -1;
     }
@@ -393,10 +393,9 @@ int close_normal(PACKFILE *f)
     return result;
 }
 
-PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok, bool *unreadable)
+PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok)
 {
     *ok = false;
-    *unreadable = false;
     const int32_t data_size = add_wrapping(chunk->remaining, chunk->buffer_count - 4);
     _packfile_datasize = data_size;
 
@@ -421,7 +420,6 @@ PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok, bool *unreadable)
             al_remove_filename(name);
         free(name);
         parent->flags |= PACKFILE_FAILED;
-        *unreadable = written;
         return parent;
     }
 
@@ -758,10 +756,12 @@ PACKFILE *pack_fclose_chunk(PACKFILE *f)
         return nullptr;
 
     if (f->flags & PACKFILE_WRITING) {
-        bool ok = false, unreadable = false;
-        PACKFILE *parent = finish_written_chunk(f, &ok, &unreadable);
+        // The parent comes back even when the chunk could not be finished:
+        // it is marked failed, and still has to be closed.
+        bool ok = false;
+        PACKFILE *parent = finish_written_chunk(f, &ok);
         free(f);
-        return unreadable ? nullptr : parent;
+        return parent;
     }
 
     while (f->remaining > 0) {

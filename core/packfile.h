@@ -73,6 +73,10 @@ PACKFILE *_pack_fpopen(const char *filename, ALLEGRO_FILE *file, const char *mod
 PACKFILE *pack_fopen_vtable(const PACKFILE_VTABLE *vtable, void *userdata);
 int pack_fclose(PACKFILE *f);
 PACKFILE *pack_fopen_chunk(PACKFILE *f, int pack);
+// Ends a chunk and returns its parent. A written chunk that cannot be copied
+// into its parent (its temporary file cannot be written or read back) leaves
+// the parent marked failed: pack_ferror tells, and closing the parent gives
+// -1. Null only for a stream that is not a chunk.
 PACKFILE *pack_fclose_chunk(PACKFILE *f);
 
 // Bytes and blocks.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <random>
 #include <string>
@@ -512,6 +513,27 @@ TEST_F(Packfile, ChunkTemporaryFilesAreRemoved)
     std::string on_disk = test_read_file(path("tmp.dat"));
     ASSERT_GE(on_disk.size(), 8u);
     EXPECT_EQ(on_disk.substr(4, 4), be32(-9)); // b's two sizes and its "x", compressed
+}
+
+TEST_F(Packfile, ChunkWhoseTemporaryFileIsGoneFailsItsParent)
+{
+    for (int pack : {0, 1}) {
+        SCOPED_TRACE(pack);
+        PACKFILE *f = pack_fopen(path("lost.dat").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        pack_fputs("head", f);
+        PACKFILE *chunk = pack_fopen_chunk(f, pack);
+        ASSERT_NE(chunk, nullptr);
+        pack_fputs("chunk data", chunk);
+        // The chunk's bytes collect in a temporary file, named in the stream;
+        // with it gone they cannot be copied into the parent.
+        ASSERT_NE(chunk->filename, nullptr);
+        ASSERT_EQ(std::remove(chunk->filename), 0);
+        PACKFILE *parent = pack_fclose_chunk(chunk);
+        ASSERT_EQ(parent, f) << "the parent stays reachable";
+        EXPECT_TRUE(pack_ferror(f));
+        EXPECT_EQ(pack_fclose(f), -1) << "and its close reports the lost chunk";
+    }
 }
 
 TEST_F(Packfile, PasswordsRoundTripAndScramble)
