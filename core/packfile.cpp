@@ -98,6 +98,17 @@ void scramble(PACKFILE *f, unsigned char *bytes, int n)
         bytes[i] ^= static_cast<unsigned char>(packfile_next_password_char(f));
 }
 
+// How many LZSS layers the bytes of f pass through: f and every stream it
+// reads from or writes into that is compressed.
+int compressed_levels(const PACKFILE *f)
+{
+    int levels = 0;
+    for (; f && f->is_normal; f = f->parent)
+        if (f->flags & PACKFILE_COMPRESSED)
+            levels++;
+    return levels;
+}
+
 void set_eof(PACKFILE *f)
 {
     f->flags |= PACKFILE_AT_EOF;
@@ -674,6 +685,8 @@ PACKFILE *pack_fopen_chunk(PACKFILE *f, int pack)
         return nullptr;
 
     if (f->flags & PACKFILE_WRITING) {
+        if (compressed_levels(f) >= PACKFILE_MAX_COMPRESSED_LEVELS)
+            pack = 0;
         ALLEGRO_PATH *path = nullptr;
         ALLEGRO_FILE *tmp = al_make_temp_file("pfXXXX", &path);
         if (!tmp) {
@@ -716,6 +729,8 @@ PACKFILE *pack_fopen_chunk(PACKFILE *f, int pack)
     _packfile_datasize = be32(sizes + 4);
     if (_packfile_datasize == INT32_MIN)
         return nullptr; // no size can be made of it
+    if (_packfile_datasize < 0 && compressed_levels(f) >= PACKFILE_MAX_COMPRESSED_LEVELS)
+        return nullptr; // one LZSS layer too many
 
     PACKFILE *chunk = create_packfile();
     if (!chunk)
