@@ -404,6 +404,29 @@ TEST_F(ThemeTest, FullReferenceTableFailsTheLoadInsteadOfLeavingSlotsBehind)
     EXPECT_EQ(5, qvgui_fonts);
 }
 
+TEST_F(ThemeTest, ImagesPastTheRecordLimitsAreSkipped)
+{
+    // Small files stating images too large to decode: a nine-patch and a
+    // bitmap font. Their slots keep what the default theme gave them.
+    ASSERT_TRUE(test_write_blank_image(dir + "/wide.png", 65537, 3));
+    ASSERT_TRUE(test_write_blank_image(dir + "/wide_font.png", 65537, 7));
+    QVGUI_THEME *t = load("[Default]\nbitmap 0 = wide.png\nfont 0 = wide_font.png\nfont size = 0\n");
+    ASSERT_NE(nullptr, t);
+    QVGUI_THEME *base = qvgui_get_default_theme();
+    EXPECT_EQ(base->own_bitmap, t->state[0].bitmap[0]);
+    EXPECT_EQ(base->state[0].font[0], t->state[0].font[0]);
+    EXPECT_EQ(0, count_resources(QVGUI_RESOURCE_BITMAP));
+    EXPECT_EQ(0, count_resources(QVGUI_RESOURCE_FONT));
+    qvgui_destroy_theme(t);
+
+    // The same files at the limit do load.
+    ASSERT_TRUE(test_write_blank_image(dir + "/wide.png", 65536, 3));
+    t = load("[Default]\nbitmap 0 = wide.png\n");
+    ASSERT_NE(nullptr, t);
+    EXPECT_NE(base->own_bitmap, t->state[0].bitmap[0]);
+    qvgui_destroy_theme(t);
+}
+
 TEST_F(ThemeTest, UnloadAndReloadPatchEverySlot)
 {
     QVGUI_THEME *t = load("[Default]\nbitmap 0 = frame.png\n[State 1]\nfont 0 = font.ttf\nfont size = 12\n");
