@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a short while.
+# Builds the libFuzzer targets (fuzz/<reader>_fuzz.cpp) with clang and runs
+# each for a short while (seconds per target: the first argument, default 30),
+# one after the other, starting from its committed seeds in fuzz/seeds/<target>.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
@@ -13,7 +15,7 @@ CC=clang CXX=clang++ "$root/tools/build.sh" "$build" \
 # Known leaks inside dependencies are listed in fuzz/lsan.supp.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp:print_suppressions=0}
 shopt -s nullglob
-for src in "$root"/fuzz/*.cpp; do
+for src in "$root"/fuzz/*_fuzz.cpp; do
   name=$(basename "$src" .cpp)
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
