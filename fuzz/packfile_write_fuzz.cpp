@@ -2,8 +2,9 @@
 // integers, text lines, long runs, chunks opened stored or compressed and
 // closed again) applied to a new packed file of a mode and password taken
 // from the first byte. The file is then read back and must give every byte
-// and every chunk as written, a chunk compressed exactly when it asked to be
-// and the LZSS layers allowed it; no temporary file may be left behind.
+// and every chunk as written, a chunk compressed exactly when it asked to be,
+// the LZSS layers allowed it and it holds anything; no temporary file may be
+// left behind.
 #include "core/packfile.h"
 
 #include <allegro5/allegro.h>
@@ -38,6 +39,15 @@ struct Node {
     std::vector<Item> items;
     int levels = 0;         // LZSS layers the node's bytes pass through
     bool compressed = false; // the chunk itself is compressed
+    // A chunk's data size carries its compression as a sign, so a chunk
+    // that holds nothing reads back as stored.
+    bool holds_data() const
+    {
+        for (const Item &item : items)
+            if (item.chunk || !item.bytes.empty())
+                return true;
+        return false;
+    }
     void add(const std::string &b)
     {
         if (items.empty() || items.back().chunk)
@@ -166,7 +176,8 @@ void verify(PACKFILE *f, const Node *node)
         if (item.chunk) {
             PACKFILE *chunk = pack_fopen_chunk(f, 0);
             check(chunk != nullptr);
-            check(((chunk->flags & PACKFILE_COMPRESSED) != 0) == item.chunk->compressed);
+            check(((chunk->flags & PACKFILE_COMPRESSED) != 0) ==
+                  (item.chunk->compressed && item.chunk->holds_data()));
             verify(chunk, item.chunk.get());
             check(pack_getc(chunk) == EOF && pack_feof(chunk) && !pack_ferror(chunk));
             check(pack_fclose_chunk(chunk) == f);

@@ -12,8 +12,11 @@ fi
 build="$root/build-fuzz"
 CC=clang CXX=clang++ "$root/tools/build.sh" "$build" \
   -DPLD_BUILD_FUZZ=ON -DPLD_BUILD_TESTS=OFF -DPLD_BUILD_BENCH=OFF -DPLD_SANITIZE=ON
-# Known leaks inside dependencies are listed in fuzz/lsan.supp.
+# Known leaks inside dependencies are listed in fuzz/lsan.supp. Allegro is
+# built without frame pointers: only the slow unwinder sees through it to the
+# library a leak comes from, so the suppressions can match.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp:print_suppressions=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-fast_unwind_on_malloc=0}
 shopt -s nullglob
 for src in "$root"/fuzz/*_fuzz.cpp; do
   name=$(basename "$src" .cpp)
