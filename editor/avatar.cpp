@@ -3,6 +3,8 @@
 #include "core/palette_loaders.h"
 #include "editor/file_replace.h"
 #include "qvf/animation.h"
+#include "qvf/image_size.h"
+#include "qvf/record.h"
 #include "qvf/resource.h"
 
 #include <string.h>
@@ -133,7 +135,12 @@ PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFA
         int type = strcasecmp(extension, ".pcx") == 0 ? PELLO_RESOURCE_TYPE_PCX
                                                       : QVF_RESOURCE_TYPE_BITMAP;
         void **slot = reinterpret_cast<void **>(&avatar->source->bitmaps->bitmap[0]);
-        qvf_load_resource(slot, type, filename, 0, 0, 0);
+        // The whole image is decoded: the size its header states is checked
+        // first (the PCX reader checks its own).
+        if (type != QVF_RESOURCE_TYPE_BITMAP ||
+            qvf_image_file_fits(filename, PELLO_AVATAR_FACES * PELLO_AVATAR_MAX_FACE_SIDE,
+                                PELLO_AVATAR_MAX_FACE_SIDE, QVF_RECORD_MAX_PIXELS))
+            qvf_load_resource(slot, type, filename, 0, 0, 0);
         ALLEGRO_BITMAP *image = avatar->source->bitmaps->bitmap[0];
         if (image && al_get_bitmap_width(image) >= PELLO_AVATAR_FACES) {
             adopt_source_image(image);

@@ -10,6 +10,9 @@ struct QVF_ANIMATION;
 #define PELLO_AVATAR_FACES 4
 #define PELLO_AVATAR_FACE_WIDTH 64
 #define PELLO_AVATAR_FACE_HEIGHT 58
+// Largest face side an avatar image may imply; images are refused before
+// decoding when wider than four such faces or taller than one.
+#define PELLO_AVATAR_MAX_FACE_SIDE 16384
 #define PELLO_AVATAR_NAME_SIZE 256
 #define PELLO_AVATAR_AUTHOR_SIZE 256
 #define PELLO_AVATAR_COMMENT_SIZE 1024
@@ -31,7 +34,8 @@ struct PELLO_AVATAR {
 // when given, is the current file interface during the call. The image is
 // kept out of the resource manager's reloading, so edits to the faces are not
 // thrown away when the display's textures are reloaded. Null when the image
-// does not load or is narrower than four pixels.
+// does not load, is narrower than four pixels, or states a size past
+// PELLO_AVATAR_MAX_FACE_SIDE or QVF_RECORD_MAX_PIXELS.
 PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFACE *file_interface);
 
 // Four transparent 64 × 58 faces of their own, empty tags.
