@@ -41,9 +41,11 @@ PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFA
 // Four transparent 64 × 58 faces of their own, empty tags.
 PELLO_AVATAR *pello_create_blank_avatar(void);
 
-// Writes the faces side by side as one image (format by the extension) and
-// the tags as the ".ini" beside it. False only when the composed image cannot
-// be made; write failures are not reported.
+// Writes the faces side by side as one image (format by the extension; PNG
+// for ".pda" or no extension) and the tags as the ".ini" beside it. Each file
+// is written beside its target and renamed into place once both were
+// written, so on failure (false) the previous files are untouched and no
+// temporary file stays behind.
 bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename);
 
 // Creates the four faces as sub-bitmaps of the source image, each a quarter of
