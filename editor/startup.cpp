@@ -79,6 +79,10 @@ bool app_start_editor(APP_STATE *app)
     // forgets the file of the last run: every run begins untitled).
     ui_menu_proc_file_new(0, app);
     app_update_window_title(app);
+    // A file named on the command line (or by the desktop) opens as Open
+    // would; one that does not load leaves the blank avatar.
+    if (app->start_file)
+        ui_open_avatar_file(app, app->start_file);
     qvf_set_event_handler(app_event_handler);
     return true;
 }

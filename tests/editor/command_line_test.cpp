@@ -143,7 +143,6 @@ struct CommandCase {
     int status;
     std::string output;  // "{dir}" stands for the avatar folder, "{display}" for DISPLAY
     Preview preview;
-    const char *skip;          // why the case cannot run yet, or null
     const char *window_title;  // the editor runs: its window's title, then it is closed
 };
 
@@ -152,44 +151,42 @@ const char *const help_text = "Usage: pld-avatar-editor [<avatar_file>]\n"
                               "       pld-avatar-editor --help\n"
                               "       pld-avatar-editor --version\n";
 const char *const version_text = "pld-avatar-editor " PLD_TEST_VERSION "\n";
-const char *const open_not_landed =
-    "disabled until the open step lands: start-up does not yet call ui_open_avatar_file(app, app->start_file)";
 
 const CommandCase command_cases[] = {
     // The desktop entry's command, "pld-avatar-editor %f", with a relative
     // name as a user would type it.
     {"FileArgumentOpensTheAvatar", {"face.png"}, Avatar::Good, Display::Real, 0, "", Preview::None,
-     open_not_landed, "face.png - Pello Deluxe Avatar Editor"},
+     "face.png - Pello Deluxe Avatar Editor"},
     // A failed Open keeps the title of the blank avatar made at start-up.
     {"MissingFileArgumentLeavesTheEditorAsAfterAFailedOpen", {"missing.png"}, Avatar::Good, Display::Real, 0, "",
-     Preview::None, open_not_landed, "Untitled - Pello Deluxe Avatar Editor"},
-    {"Help", {"--help"}, Avatar::Good, Display::Silent, 0, help_text, Preview::None, nullptr, nullptr},
+     Preview::None, "Untitled - Pello Deluxe Avatar Editor"},
+    {"Help", {"--help"}, Avatar::Good, Display::Silent, 0, help_text, Preview::None, nullptr},
     {"HelpWithoutDisplay", {"face.png", "--help"}, Avatar::Good, Display::Unset, 0, help_text, Preview::None,
-     nullptr, nullptr},
-    {"Version", {"--version"}, Avatar::Good, Display::Silent, 0, version_text, Preview::None, nullptr, nullptr},
+     nullptr},
+    {"Version", {"--version"}, Avatar::Good, Display::Silent, 0, version_text, Preview::None, nullptr},
     {"UnknownArgumentsIgnoredBeforeVersion", {"--frob", "-x", "--VERSION", "--version"}, Avatar::Good,
-     Display::Unset, 0, version_text, Preview::None, nullptr, nullptr},
+     Display::Unset, 0, version_text, Preview::None, nullptr},
     {"MakePreviewWithDisplay", {"--make_preview", "face.png"}, Avatar::Good, Display::Real, 0, "",
-     Preview::Reference, nullptr, nullptr},
+     Preview::Reference, nullptr},
     {"MakePreviewWithoutDisplay", {"--make_preview", "face.png"}, Avatar::Good, Display::Unset, 0, "",
-     Preview::Reference, nullptr, nullptr},
+     Preview::Reference, nullptr},
     {"MakePreviewNeverContactsTheXServer", {"--make_preview", "face.png"}, Avatar::Good, Display::Silent, 0, "",
-     Preview::Reference, nullptr, nullptr},
+     Preview::Reference, nullptr},
     {"MakePreviewWithUnknownArgumentsIgnored", {"-q", "other.png", "--make_preview", "face.png", "--help"},
-     Avatar::Good, Display::Unset, 0, "", Preview::Reference, nullptr, nullptr},
+     Avatar::Good, Display::Unset, 0, "", Preview::Reference, nullptr},
     {"MakePreviewOfAMissingAvatar", {"--other", "--make_preview", "missing.png", "ignored"}, Avatar::Good,
-     Display::Unset, 1, "Unable to load avatar {dir}/missing.png\n", Preview::Absent, nullptr, nullptr},
+     Display::Unset, 1, "Unable to load avatar {dir}/missing.png\n", Preview::Absent, nullptr},
     {"MakePreviewOfAnUnreadableAvatar", {"--make_preview", "face.png"}, Avatar::Junk, Display::Unset, 1,
-     "Unable to load avatar {dir}/face.png\n", Preview::Absent, nullptr, nullptr},
+     "Unable to load avatar {dir}/face.png\n", Preview::Absent, nullptr},
     {"MakePreviewThatCannotBeWritten", {"--make_preview", "face.png"}, Avatar::Good, Display::Unset, 1, "",
-     Preview::Blocked, nullptr, nullptr},
+     Preview::Blocked, nullptr},
     {"MakePreviewWithoutAFile", {"--make_preview"}, Avatar::Good, Display::Silent, 1,
-     "Usage: pld-avatar-editor --make_preview <avatar_file>\n", Preview::None, nullptr, nullptr},
+     "Usage: pld-avatar-editor --make_preview <avatar_file>\n", Preview::None, nullptr},
     {"EditorWithoutDisplay", {"face.png"}, Avatar::Good, Display::Unset, 1,
-     "Error: pld-avatar-editor needs a display, but DISPLAY is not set\n", Preview::None, nullptr, nullptr},
+     "Error: pld-avatar-editor needs a display, but DISPLAY is not set\n", Preview::None, nullptr},
     {"EditorWithUnreachableDisplay", {}, Avatar::Good, Display::Unreachable, 1,
      "Error: pld-avatar-editor needs a display, but none could be opened at DISPLAY={display}\n", Preview::None,
-     nullptr, nullptr},
+     nullptr},
 };
 
 // Test names show the case's name instead of its bytes.
@@ -222,8 +219,6 @@ protected:
 TEST_P(CommandLine, Runs)
 {
     const CommandCase &c = GetParam();
-    if (c.skip)
-        GTEST_SKIP() << c.skip;
 
     const std::string reference =
         test_read_file(test_source_dir() + "/tests/editor/preview_reference/translucent_png.qva");
