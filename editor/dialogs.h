@@ -11,7 +11,7 @@ struct QVGUI_THEME;
 
 // The maker's credit line shown in the about box, as 8-bit (Latin-1) text;
 // start-up converts it to UTF-8 into APP_STATE's credit_line.
-#define APP_CREDIT_LINE "\xA9 va-v, the makers of Pello Deluxe \xB7 made with Allegro 5"
+#define APP_CREDIT_LINE "\xA9 va-v, the makers of Pello Deluxe"
 
 // The about box's first line.
 #define APP_ABOUT_TITLE "Pello Deluxe Avatar Editor v0.8"

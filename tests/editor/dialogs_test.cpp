@@ -98,7 +98,10 @@ TEST_F(DialogTest, CreditLineIsUtf8)
     const std::string line = app->credit_line;
     EXPECT_EQ(line.substr(0, 2), "\xC2\xA9");
     EXPECT_NE(line.find("Pello Deluxe"), std::string::npos);
-    EXPECT_EQ(line.size(), strlen(APP_CREDIT_LINE) + 2) << "two characters above 127";
+    size_t high = 0;
+    for (const char *p = APP_CREDIT_LINE; *p; p++)
+        high += static_cast<unsigned char>(*p) >= 0x80;
+    EXPECT_EQ(line.size(), strlen(APP_CREDIT_LINE) + high) << "each character above 127 takes two bytes";
 }
 
 // lh = 16: 320 x 216, Okay and Cancel at y = 176; each label lh + 8 above
