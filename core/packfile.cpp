@@ -98,6 +98,17 @@ void scramble(PACKFILE *f, unsigned char *bytes, int n)
         bytes[i] ^= static_cast<unsigned char>(packfile_next_password_char(f));
 }
 
+// How many LZSS layers the bytes of f pass through: f and every stream it
+// reads from or writes into that is compressed.
+int compressed_levels(const PACKFILE *f)
+{
+    int levels = 0;
+    for (; f && f->is_normal; f = f->parent)
+        if (f->flags & PACKFILE_COMPRESSED)
+            levels++;
+    return levels;
+}
+
 void set_eof(PACKFILE *f)
 {
     f->flags |= PACKFILE_AT_EOF;
@@ -347,16 +358,16 @@ int close_normal(PACKFILE *f);
 
 // Copies a written chunk's temporary file into the chunk's parent, after its
 // two sizes, and returns the parent. Closes everything the chunk held except
-// the record itself. ok tells whether all went well; unreadable, whether the
-// temporary file could not be read back (the parent is then marked failed).
-PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok, bool *unreadable);
+// the record itself. ok tells whether all went well; when not, the parent is
+// marked failed, so the failure shows when the parent is closed.
+PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok);
 
 int normal_fclose(void *userdata)
 {
     auto *f = static_cast<PACKFILE *>(userdata);
     if ((f->flags & PACKFILE_WRITING) && (f->flags & PACKFILE_IN_CHUNK)) {
-        bool ok = false, unreadable = false;
-        PACKFILE *parent = finish_written_chunk(f, &ok, &unreadable);
+        bool ok = false;
+        PACKFILE *parent = finish_written_chunk(f, &ok);
         int result = pack_fclose(parent);
         return ok ? result : -1;
     }
@@ -393,10 +404,9 @@ int close_normal(PACKFILE *f)
     return result;
 }
 
-PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok, bool *unreadable)
+PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok)
 {
     *ok = false;
-    *unreadable = false;
     const int32_t data_size = add_wrapping(chunk->remaining, chunk->buffer_count - 4);
     _packfile_datasize = data_size;
 
@@ -421,7 +431,6 @@ PACKFILE *finish_written_chunk(PACKFILE *chunk, bool *ok, bool *unreadable)
             al_remove_filename(name);
         free(name);
         parent->flags |= PACKFILE_FAILED;
-        *unreadable = written;
         return parent;
     }
 
@@ -676,6 +685,8 @@ PACKFILE *pack_fopen_chunk(PACKFILE *f, int pack)
         return nullptr;
 
     if (f->flags & PACKFILE_WRITING) {
+        if (compressed_levels(f) >= PACKFILE_MAX_COMPRESSED_LEVELS)
+            pack = 0;
         ALLEGRO_PATH *path = nullptr;
         ALLEGRO_FILE *tmp = al_make_temp_file("pfXXXX", &path);
         if (!tmp) {
@@ -718,6 +729,8 @@ PACKFILE *pack_fopen_chunk(PACKFILE *f, int pack)
     _packfile_datasize = be32(sizes + 4);
     if (_packfile_datasize == INT32_MIN)
         return nullptr; // no size can be made of it
+    if (_packfile_datasize < 0 && compressed_levels(f) >= PACKFILE_MAX_COMPRESSED_LEVELS)
+        return nullptr; // one LZSS layer too many
 
     PACKFILE *chunk = create_packfile();
     if (!chunk)
@@ -758,10 +771,12 @@ PACKFILE *pack_fclose_chunk(PACKFILE *f)
         return nullptr;
 
     if (f->flags & PACKFILE_WRITING) {
-        bool ok = false, unreadable = false;
-        PACKFILE *parent = finish_written_chunk(f, &ok, &unreadable);
+        // The parent comes back even when the chunk could not be finished:
+        // it is marked failed, and still has to be closed.
+        bool ok = false;
+        PACKFILE *parent = finish_written_chunk(f, &ok);
         free(f);
-        return unreadable ? nullptr : parent;
+        return parent;
     }
 
     while (f->remaining > 0) {

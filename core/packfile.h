@@ -26,6 +26,13 @@
 #define PACKFILE_BUFFER_SIZE  4096
 #define PACKFILE_PASSWORD_MAX 255
 
+// LZSS layers a byte may pass through: a compressed file and a compressed
+// chunk inside it. Each layer can multiply the data by about 8.5, so layers
+// nested deeper would let a small file stand for an exponentially larger
+// one; a compressed chunk that would be a third layer is refused when read
+// and written stored instead.
+#define PACKFILE_MAX_COMPRESSED_LEVELS 2
+
 // The operations of a stream, each called with the stream's user data.
 struct PACKFILE_VTABLE {
     int (*pf_fclose)(void *userdata);
@@ -72,7 +79,15 @@ PACKFILE *pack_fopen(const char *filename, const char *mode);
 PACKFILE *_pack_fpopen(const char *filename, ALLEGRO_FILE *file, const char *mode);
 PACKFILE *pack_fopen_vtable(const PACKFILE_VTABLE *vtable, void *userdata);
 int pack_fclose(PACKFILE *f);
+// Opens a chunk inside f: for reading, the next chunk of f (null when its
+// sizes cannot be read, make no sense, or it is compressed with
+// PACKFILE_MAX_COMPRESSED_LEVELS layers already around it); for writing, a new
+// chunk compressed when pack is set and the layers allow it, stored otherwise.
 PACKFILE *pack_fopen_chunk(PACKFILE *f, int pack);
+// Ends a chunk and returns its parent. A written chunk that cannot be copied
+// into its parent (its temporary file cannot be written or read back) leaves
+// the parent marked failed: pack_ferror tells, and closing the parent gives
+// -1. Null only for a stream that is not a chunk.
 PACKFILE *pack_fclose_chunk(PACKFILE *f);
 
 // Bytes and blocks.

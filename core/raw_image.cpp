@@ -27,9 +27,16 @@ ALLEGRO_BITMAP *pello_load_raw_image_f(ALLEGRO_FILE *file, int option)
     if (!pello_image_size_ok(width, height))
         return nullptr;
 
-    // Read the indices before making the bitmap, growing the buffer as data
-    // arrives; whatever the file lacks stays index 0.
+    // One byte per pixel: a file known to hold fewer bytes than that cannot
+    // be this image, and is refused before anything is allocated.
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height);
+    int64_t file_size = al_fsize(file);
+    int64_t position = al_ftell(file);
+    if (file_size >= 0 && position >= 0 && file_size - position < static_cast<int64_t>(total))
+        return nullptr;
+
+    // Read the indices before making the bitmap, growing the buffer only as
+    // data arrives; a stream that ends before the last pixel is refused.
     std::vector<uint8_t> indices;
     size_t got = 0;
     while (got < total) {
@@ -40,9 +47,8 @@ ALLEGRO_BITMAP *pello_load_raw_image_f(ALLEGRO_FILE *file, int option)
         size_t n = al_fread(file, &indices[got], want);
         got += n;
         if (n < want)
-            break;
+            return nullptr;
     }
-    indices.resize(total, 0);
 
     uint8_t colors[256][4];
     for (int i = 0; i < 256; i++) {

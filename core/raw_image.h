@@ -14,7 +14,8 @@ const unsigned char *pello_set_resource_palette(const unsigned char *palette);
 
 // Reads a raw palette image at the file's current position. With `option`
 // above 0 index 0 is transparent, (0, 0, 0, 0); otherwise every pixel is
-// opaque. Pixels missing at the end of the file take index 0. Null when no
-// palette is set, a size is zero, negative or too large, or the bitmap cannot
-// be made or written.
+// opaque. Null when no palette is set, a size is zero, negative or too large,
+// the file ends before the last pixel (checked against the file's size before
+// anything is allocated when the size is known), or the bitmap cannot be
+// made or written.
 ALLEGRO_BITMAP *pello_load_raw_image_f(ALLEGRO_FILE *file, int option);

@@ -5,6 +5,7 @@
 #include "editor/command_line.h"
 #include "editor/display_check.h"
 #include "editor/startup.h"
+#include "editor/undo.h"
 #include "qvf/qvf.h"
 
 #include <stdio.h>
@@ -123,6 +124,8 @@ void app_main(int argc, char **argv)
         printf("Error: could not initialize QVF!\n");
         status = 1;
     }
+    // The undo history belongs to this run only.
+    undo_remove_history();
     // Allegro's GTK thread (menus and file dialogs) outlives Allegro's own
     // shutdown, and the shared libraries' destructors run beside it at exit,
     // which now and then crashes the process on its way out. Shut Allegro

@@ -1,11 +1,16 @@
 #include "editor/avatar.h"
 
 #include "core/palette_loaders.h"
+#include "editor/file_replace.h"
 #include "qvf/animation.h"
+#include "qvf/image_size.h"
+#include "qvf/record.h"
 #include "qvf/resource.h"
 
 #include <string.h>
 #include <strings.h>
+
+#include <string>
 
 namespace {
 
@@ -130,7 +135,12 @@ PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFA
         int type = strcasecmp(extension, ".pcx") == 0 ? PELLO_RESOURCE_TYPE_PCX
                                                       : QVF_RESOURCE_TYPE_BITMAP;
         void **slot = reinterpret_cast<void **>(&avatar->source->bitmaps->bitmap[0]);
-        qvf_load_resource(slot, type, filename, 0, 0, 0);
+        // The whole image is decoded: the size its header states is checked
+        // first (the PCX reader checks its own).
+        if (type != QVF_RESOURCE_TYPE_BITMAP ||
+            qvf_image_file_fits(filename, PELLO_AVATAR_FACES * PELLO_AVATAR_MAX_FACE_SIDE,
+                                PELLO_AVATAR_MAX_FACE_SIDE, QVF_RECORD_MAX_PIXELS))
+            qvf_load_resource(slot, type, filename, 0, 0, 0);
         ALLEGRO_BITMAP *image = avatar->source->bitmaps->bitmap[0];
         if (image && al_get_bitmap_width(image) >= PELLO_AVATAR_FACES) {
             adopt_source_image(image);
@@ -179,6 +189,22 @@ PELLO_AVATAR *pello_create_blank_avatar(void)
     return avatar;
 }
 
+namespace {
+
+// The image format Allegro is to write for a file name: that of its
+// extension, except that a ".pda" avatar (or a name without an extension)
+// is a PNG.
+std::string image_format(const char *filename)
+{
+    const char *dot = strrchr(filename, '.');
+    const char *slash = strrchr(filename, '/');
+    if (!dot || (slash && dot < slash) || dot[1] == '\0' || strcasecmp(dot, ".pda") == 0)
+        return ".png";
+    return dot;
+}
+
+}  // namespace
+
 bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename)
 {
     if (!avatar || !filename)
@@ -210,23 +236,38 @@ bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename)
             al_draw_bitmap(face, static_cast<float>(i * w), 0, 0);
     }
     al_restore_state(&state);
-    al_save_bitmap(filename, image);
+
+    // Both files are written beside their targets first and renamed into
+    // place only when both were written, so a failed save leaves the
+    // previous avatar whole.
+    PELLO_FILE_REPLACEMENT image_file, tag_file;
+    bool ok = pello_replace_begin(&image_file, filename);
+    ok = ok && al_save_bitmap_f(image_file.file, image_format(filename).c_str(), image);
+    ok = pello_replace_close(&image_file) && ok;
     al_destroy_bitmap(image);
 
-    ALLEGRO_PATH *path = al_create_path(filename);
-    if (!path)
-        return true;
-    al_set_path_extension(path, ".ini");
-    ALLEGRO_CONFIG *config = al_create_config();
-    if (config) {
+    ALLEGRO_PATH *path = ok ? al_create_path(filename) : nullptr;
+    ALLEGRO_CONFIG *config = path ? al_create_config() : nullptr;
+    ok = ok && config;
+    if (ok) {
+        al_set_path_extension(path, ".ini");
         al_set_config_value(config, "Tags", "name", avatar->name);
         al_set_config_value(config, "Tags", "author", avatar->author);
         al_set_config_value(config, "Tags", "comment", avatar->comment);
-        al_save_config_file(al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP), config);
-        al_destroy_config(config);
+        ok = pello_replace_begin(&tag_file, al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP));
+        ok = ok && al_save_config_file_f(tag_file.file, config);
+        ok = pello_replace_close(&tag_file) && ok;
     }
-    al_destroy_path(path);
-    return true;
+    if (config)
+        al_destroy_config(config);
+    if (path)
+        al_destroy_path(path);
+
+    ok = ok && pello_replace_commit(&image_file);
+    ok = ok && pello_replace_commit(&tag_file);
+    pello_replace_discard(&image_file);
+    pello_replace_discard(&tag_file);
+    return ok;
 }
 
 void pello_destroy_avatar(PELLO_AVATAR *avatar)

@@ -10,6 +10,9 @@ struct QVF_ANIMATION;
 #define PELLO_AVATAR_FACES 4
 #define PELLO_AVATAR_FACE_WIDTH 64
 #define PELLO_AVATAR_FACE_HEIGHT 58
+// Largest face side an avatar image may imply; images are refused before
+// decoding when wider than four such faces or taller than one.
+#define PELLO_AVATAR_MAX_FACE_SIDE 16384
 #define PELLO_AVATAR_NAME_SIZE 256
 #define PELLO_AVATAR_AUTHOR_SIZE 256
 #define PELLO_AVATAR_COMMENT_SIZE 1024
@@ -31,15 +34,18 @@ struct PELLO_AVATAR {
 // when given, is the current file interface during the call. The image is
 // kept out of the resource manager's reloading, so edits to the faces are not
 // thrown away when the display's textures are reloaded. Null when the image
-// does not load or is narrower than four pixels.
+// does not load, is narrower than four pixels, or states a size past
+// PELLO_AVATAR_MAX_FACE_SIDE or QVF_RECORD_MAX_PIXELS.
 PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFACE *file_interface);
 
 // Four transparent 64 × 58 faces of their own, empty tags.
 PELLO_AVATAR *pello_create_blank_avatar(void);
 
-// Writes the faces side by side as one image (format by the extension) and
-// the tags as the ".ini" beside it. False only when the composed image cannot
-// be made; write failures are not reported.
+// Writes the faces side by side as one image (format by the extension; PNG
+// for ".pda" or no extension) and the tags as the ".ini" beside it. Each file
+// is written beside its target and renamed into place once both were
+// written, so on failure (false) the previous files are untouched and no
+// temporary file stays behind.
 bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename);
 
 // Creates the four faces as sub-bitmaps of the source image, each a quarter of

@@ -51,3 +51,8 @@ int ui_menu_proc_image_shift_right(int id, void *data);
 int ui_menu_proc_image_load(int id, void *data);
 int ui_menu_proc_help_manual(int id, void *data);
 int ui_menu_proc_help_about(int id, void *data);
+
+// The open step of Open, after its file dialog: loads the avatar file `path`
+// into the editor (dropping the current avatar and history). True when the
+// avatar loaded; otherwise the editor is left without an avatar.
+bool ui_open_avatar_file(APP_STATE *app, const char *path);

@@ -15,3 +15,16 @@ void undo_reset(APP_STATE *app);
 void redo_reset(void);
 bool undo_restore(APP_STATE *app);
 bool redo_restore(APP_STATE *app);
+
+// An undo snapshot that leaves the redo history alone, and a redo snapshot.
+bool _undo_store(APP_STATE *app);
+bool redo_store(APP_STATE *app);
+
+// The snapshots of one run live in a directory of their own, made on first
+// use inside the temporary-files directory and readable by this user only.
+// Its path with a trailing '/', or null when it cannot be made.
+const char *undo_history_directory(void);
+
+// Removes the history directory with every snapshot in it (at the end of a
+// run); the next snapshot makes a new one.
+void undo_remove_history(void);

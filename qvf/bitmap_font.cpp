@@ -3,6 +3,7 @@
 // every glyph pixel becomes a grey whose level and alpha equal its red value,
 // so the font can be tinted.
 #include "qvf/font.h"
+#include "qvf/image_size.h"
 
 ALLEGRO_FONT *qvf_load_bitmap_font(const char *filename)
 {
@@ -11,7 +12,7 @@ ALLEGRO_FONT *qvf_load_bitmap_font(const char *filename)
     ALLEGRO_STATE state;
     al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    ALLEGRO_BITMAP *image = al_load_bitmap(filename);
+    ALLEGRO_BITMAP *image = qvf_load_bitmap_checked(filename);
     al_restore_state(&state);
     if (!image)
         return nullptr;

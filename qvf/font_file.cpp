@@ -1,6 +1,7 @@
 // Saved glyph-sheet fonts: the sheet as an image and the glyph places in a
 // configuration file of the same name with the extension ".ini".
 #include "qvf/font.h"
+#include "qvf/image_size.h"
 
 #include <cerrno>
 #include <climits>
@@ -93,7 +94,7 @@ QVF_FONT *qvf_load_font(const char *filename)
         al_destroy_config(config);
         return nullptr;
     }
-    font->page = al_load_bitmap(filename);
+    font->page = qvf_load_bitmap_checked(filename);
     bool ok = font->page != nullptr;
     if (ok) {
         font->adjust = read_float(config, "Settings", "adjust", 0.0f);

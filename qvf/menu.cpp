@@ -41,8 +41,30 @@ bool qvf_attach_menu(ALLEGRO_MENU *menu)
 {
     if (qvf_queue)
         al_register_event_source(qvf_queue, al_get_default_menu_event_source());
-    if (qvf_display && menu)
-        al_set_display_menu(qvf_display, menu);
+    if (!qvf_display || !menu)
+        return true;
+    // A GTK window makes room for its menu bar by taking rows from the
+    // drawing area, which would then no longer have the size the window was
+    // made for. Wait for that resize, then give the drawing area its size
+    // back: the window grows by the menu bar instead.
+    const int width = al_get_display_width(qvf_display);
+    const int height = al_get_display_height(qvf_display);
+    ALLEGRO_EVENT_QUEUE *resizes = al_create_event_queue();
+    if (resizes)
+        al_register_event_source(resizes, al_get_display_event_source(qvf_display));
+    al_set_display_menu(qvf_display, menu);
+    if (resizes) {
+        ALLEGRO_EVENT event;
+        double until = al_get_time() + 1.0;
+        while (al_get_time() < until && al_wait_for_event_timed(resizes, &event, 0.05)) {
+            if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE)
+                break;
+        }
+        al_destroy_event_queue(resizes);
+    }
+    al_acknowledge_resize(qvf_display);
+    if (al_get_display_width(qvf_display) != width || al_get_display_height(qvf_display) != height)
+        al_resize_display(qvf_display, width, height);
     return true;
 }
 

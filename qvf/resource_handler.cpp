@@ -1,6 +1,7 @@
 // The preset resource handlers: bitmaps, TrueType fonts, Allegro bitmap fonts
 // and the framework's glyph-sheet fonts, generated or loaded.
 #include "qvf/font.h"
+#include "qvf/image_size.h"
 #include "qvf/record.h"
 #include "qvf/resource.h"
 
@@ -89,6 +90,9 @@ void *qvf_bitmap_font_resource_handler_proc(ALLEGRO_FILE *, const char *filename
         return nullptr;
     if (option)
         return qvf_load_bitmap_font(filename);
+    // The font image is decoded whole: its stated size is checked first.
+    if (!qvf_image_file_fits(filename, QVF_RECORD_MAX_SIDE, QVF_RECORD_MAX_SIDE, QVF_RECORD_MAX_PIXELS))
+        return nullptr;
     return al_load_bitmap_font_flags(filename, flags);
 }
 

@@ -2,8 +2,13 @@
 // reference them.
 #include "qvgui/gui_resource.h"
 
+#include "qvf/image_size.h"
+#include "qvf/record.h"
+
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 QVGUI_RESOURCE *qvgui_resource[QVGUI_MAX_RESOURCES];
 int qvgui_resources = 0;
@@ -151,11 +156,39 @@ void relink_fallbacks(QVGUI_RESOURCE *r)
             link_fallback(qvgui_resource[i]);
 }
 
+// True when Allegro would read the file as an image: its content says so, or
+// its extension is an image format's (those are loaded as bitmap fonts).
+bool is_image_file(const char *name)
+{
+    if (al_identify_bitmap(name))
+        return true;
+    const char *dot = std::strrchr(name, '.');
+    if (!dot || std::strchr(dot, '/'))
+        return false;
+    std::string extension = dot;
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char *image : {".bmp", ".dds", ".jpg", ".jpeg", ".pcx", ".png", ".tga", ".webp"})
+        if (extension == image)
+            return true;
+    return false;
+}
+
+// A font from a file. A bitmap font is decoded from a whole image, so the
+// size the image states is checked before that.
+ALLEGRO_FONT *load_font_file(const char *name, int size)
+{
+    if (is_image_file(name) &&
+        !qvf_image_file_fits(name, QVF_RECORD_MAX_SIDE, QVF_RECORD_MAX_SIDE, QVF_RECORD_MAX_PIXELS))
+        return nullptr;
+    return al_load_font(name, size, 0);
+}
+
 void *make_resource_data(const QVGUI_RESOURCE *r)
 {
     switch (r->type) {
     case QVGUI_RESOURCE_FONT:
-        return al_load_font(r->path, r->size, 0);
+        return load_font_file(r->path, r->size);
     case QVGUI_RESOURCE_BUILTIN_FONT:
         return al_create_builtin_font();
     case QVGUI_RESOURCE_BITMAP:
@@ -173,7 +206,7 @@ bool qvgui_load_font(ALLEGRO_FONT **slot, const char *name, int size)
         return false;
     int type = name ? QVGUI_RESOURCE_FONT : QVGUI_RESOURCE_BUILTIN_FONT;
     return load_into(slot, qvgui_font, font_owner, &qvgui_fonts, name, type, size, [size](const char *n) {
-        return n ? al_load_font(n, size, 0) : al_create_builtin_font();
+        return n ? load_font_file(n, size) : al_create_builtin_font();
     });
 }
 

@@ -1,6 +1,8 @@
 // Nine-patch bitmaps: marker reading, layout and drawing.
 #include "qvgui/nine_patch.h"
 
+#include "qvf/image_size.h"
+
 #include <cstring>
 
 namespace {
@@ -184,7 +186,8 @@ NINE_PATCH_BITMAP *load_nine_patch_bitmap(const char *filename)
 {
     if (!filename)
         return nullptr;
-    ALLEGRO_BITMAP *image = al_load_bitmap(filename);
+    // Images past the framework's record limits are refused before decoding.
+    ALLEGRO_BITMAP *image = qvf_load_bitmap_checked(filename);
     if (!image)
         return nullptr;
     NINE_PATCH_BITMAP *p = create_nine_patch_bitmap(image, true);

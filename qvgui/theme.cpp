@@ -104,19 +104,47 @@ template <typename T> bool is_registered(T **table[], int count, T **slot)
     return false;
 }
 
+// True when the object is the live data of a GUI resource, which is made
+// again (at another address) after the display is lost.
+bool is_resource_data(const void *data)
+{
+    for (int i = 0; i < qvgui_resources; i++)
+        if (qvgui_resource[i]->data == data && !qvgui_resource[i]->unloaded)
+            return true;
+    return false;
+}
+
 // Slots still holding what was copied from the default theme share its
 // resources without having been loaded into: register them as well, so they
-// follow when the resources are made again after the display is lost.
-void register_copied_slots(QVGUI_THEME *theme)
+// follow when the resources are made again after the display is lost. False
+// when a slot holding a resource cannot be registered (the reference table is
+// full): that slot would keep pointing at a destroyed object after a reload.
+bool register_copied_slots(QVGUI_THEME *theme)
 {
+    bool all = true;
     for (auto &state : theme->state) {
         for (int n = 0; n < QVGUI_THEME_SLOTS; n++) {
-            if (state.font[n] && !is_registered(qvgui_font, qvgui_fonts, &state.font[n]))
-                qvgui_add_font_reference(&state.font[n]);
-            if (state.bitmap[n] && !is_registered(qvgui_bitmap, qvgui_bitmaps, &state.bitmap[n]))
-                qvgui_add_bitmap_reference(&state.bitmap[n]);
+            ALLEGRO_FONT **font = &state.font[n];
+            if (*font && !is_registered(qvgui_font, qvgui_fonts, font) && is_resource_data(*font) &&
+                !qvgui_add_font_reference(font))
+                all = false;
+            NINE_PATCH_BITMAP **bitmap = &state.bitmap[n];
+            if (*bitmap && !is_registered(qvgui_bitmap, qvgui_bitmaps, bitmap) && is_resource_data(*bitmap) &&
+                !qvgui_add_bitmap_reference(bitmap))
+                all = false;
         }
     }
+    return all;
+}
+
+// Registers the copied slots of a freshly loaded theme; when that is not
+// possible the theme is taken apart again and null comes back.
+QVGUI_THEME *finish_theme(QVGUI_THEME *theme)
+{
+    if (register_copied_slots(theme))
+        return theme;
+    qvgui_destroy_theme(theme);
+    return nullptr;
 }
 
 } // namespace
@@ -201,9 +229,8 @@ QVGUI_THEME *qvgui_load_theme(const char *filename, int font_size)
         *theme = *base;
     ALLEGRO_PATH *path = al_create_path(filename);
     if (!path) {
-        register_copied_slots(theme);
         al_destroy_config(config);
-        return theme;
+        return finish_theme(theme);
     }
     for (auto &state : theme->state)
         qvgui_get_theme_state(config, "Default", &state, path);
@@ -214,8 +241,7 @@ QVGUI_THEME *qvgui_load_theme(const char *filename, int font_size)
     }
     al_destroy_path(path);
     al_destroy_config(config);
-    register_copied_slots(theme);
-    return theme;
+    return finish_theme(theme);
 }
 
 void qvgui_destroy_theme(QVGUI_THEME *theme)

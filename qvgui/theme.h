@@ -28,6 +28,9 @@ struct QVGUI_THEME {
     NINE_PATCH_BITMAP *own_bitmap; // the default theme's frame (loaded themes hold a copy)
 };
 
+// Null when the file cannot be read, memory runs out, or the reference table
+// has no room left to register the slots the theme shares with the default
+// theme.
 QVGUI_THEME *qvgui_load_theme(const char *filename, int font_size);
 void qvgui_destroy_theme(QVGUI_THEME *theme);
 QVGUI_THEME *qvgui_get_default_theme(void);

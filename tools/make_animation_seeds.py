@@ -42,7 +42,7 @@ def animation(revision, bitmaps, frames, flags):
 
 def main():
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(__file__), "..", "fuzz", "seeds", "animation_reader")
+        os.path.dirname(__file__), "..", "fuzz", "seeds", "animation_file_fuzz")
     os.makedirs(target, exist_ok=True)
     face = png(4, 3, 1)
     seeds = {

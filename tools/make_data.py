@@ -9,12 +9,14 @@
 The screen is 408 x 424: the tool strip runs across the top (nine 32-pixel
 cells), the 320-pixel canvas sits below it on the left and the palette column
 fills the 88 pixels to its right. Run from anywhere; the files are written
-next to this script's ../data folder. Needs only the standard library.
+next to this script's ../data folder, or into the folder given as the first
+argument. Needs only the standard library.
 """
 
 import colorsys
 import os
 import struct
+import sys
 
 SCREEN_WIDTH = 408
 CELL = 32
@@ -329,6 +331,9 @@ def checkerboard():
 
 
 def main():
+    global DATA
+    if len(sys.argv) > 1:
+        DATA = sys.argv[1]
     os.makedirs(DATA, exist_ok=True)
     for i in range(TOOLS):
         save_pcx(tool_strip(i), "drawing_tool_%d.pcx" % i)

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   clang libclang-rt-14-dev
   libx11-dev xvfb xauth xdotool x11-utils openbox imagemagick
-  fonts-dejavu-core unicode-data xdg-utils
+  fonts-dejavu-core unicode-data xdg-utils python3
   file desktop-file-utils appstream-util man-db
 )
 

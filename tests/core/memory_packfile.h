@@ -1,5 +1,6 @@
 // Packfiles over strings in memory, made with pack_fopen_vtable, and Allegro
-// files with chosen faults, for the packed-file and LZSS tests.
+// files with chosen faults: the one in-memory stream helper of the packed-file
+// and LZSS tests and of the fuzz targets.
 #pragma once
 
 #include <allegro5/allegro.h>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <random>
 #include <string>
@@ -473,6 +474,156 @@ TEST_F(Packfile, ChunkDataEndingInAMatchDoesNotReadPastTheChunk)
     pack_fclose(r);
 }
 
+// An LZSS stream for data shaped as prefix, then period repeated to
+// body_length bytes, then suffix: literals, except that the body after its
+// first period is copied 16 bytes at a time from one period back. Its groups
+// of eight copies repeat every 32 groups (544 bytes), so the stream is itself
+// periodic data of the same shape: nested into chunks level after level, a
+// few hundred bytes can stand for megabytes.
+struct PeriodicStream {
+    std::string bytes;
+    size_t periodic_begin = std::string::npos, periodic_end = 0;
+};
+
+PeriodicStream lzss_periodic(const std::string &prefix, const std::string &period, size_t body_length,
+                             const std::string &suffix)
+{
+    PeriodicStream out;
+    std::string group;
+    int items = 0, r = 4078;
+    unsigned flags = 0;
+    bool copies_only = true;
+    auto flush = [&] {
+        if (items == 0)
+            return;
+        const size_t start = out.bytes.size();
+        out.bytes.push_back(static_cast<char>(flags));
+        out.bytes += group;
+        if (items == 8 && copies_only) {
+            if (out.periodic_begin == std::string::npos)
+                out.periodic_begin = start;
+            out.periodic_end = out.bytes.size();
+        }
+        group.clear();
+        items = 0;
+        flags = 0;
+        copies_only = true;
+    };
+    auto literal = [&](char c) {
+        flags |= 1u << items;
+        group.push_back(c);
+        r = (r + 1) & 4095;
+        copies_only = false;
+        if (++items == 8)
+            flush();
+    };
+    auto copy16 = [&](size_t distance) {
+        const int from = (r - static_cast<int>(distance)) & 4095;
+        group.push_back(static_cast<char>(from & 0xFF));
+        group.push_back(static_cast<char>(((from >> 4) & 0xF0) | (16 - 3)));
+        r = (r + 16) & 4095;
+        if (++items == 8)
+            flush();
+    };
+    for (char c : prefix)
+        literal(c);
+    size_t done = 0;
+    if (body_length >= period.size()) {
+        for (char c : period)
+            literal(c);
+        done = period.size();
+        for (; body_length - done >= 16; done += 16)
+            copy16(period.size());
+    }
+    for (; done < body_length; done++)
+        literal(period[done % period.size()]);
+    for (char c : suffix)
+        literal(c);
+    flush();
+    return out;
+}
+
+TEST_F(Packfile, NestedCompressedChunksCannotMultiplyASmallFile)
+{
+    // Five compressed chunks one inside the other; the innermost holds
+    // 16 MiB of zeros, the whole file under 4 KiB. Every size field is true.
+    const size_t zeros = 16u << 20;
+    const int depth = 5;
+    PeriodicStream stream = lzss_periodic("", std::string(1, '\0'), zeros, "");
+    size_t data_size = zeros;
+    for (int level = depth; level > 1; level--) {
+        const std::string head = be32(static_cast<int32_t>(stream.bytes.size())) +
+                                 be32(-static_cast<int32_t>(data_size));
+        data_size = head.size() + stream.bytes.size();
+        ASSERT_NE(stream.periodic_begin, std::string::npos);
+        const size_t b = stream.periodic_begin, e = stream.periodic_end;
+        stream = lzss_periodic(head + stream.bytes.substr(0, b), stream.bytes.substr(b, 544), e - b,
+                               stream.bytes.substr(e));
+    }
+    const std::string file = be32(static_cast<int32_t>(stream.bytes.size())) +
+                             be32(-static_cast<int32_t>(data_size)) + stream.bytes;
+    ASSERT_LT(file.size(), 4096u);
+    ASSERT_TRUE(test_write_file(path("nest.dat"), file));
+
+    // Two layers of LZSS open; the third is refused. Whatever the open chunks
+    // hold stays within what two layers can make of the file.
+    PACKFILE *r = pack_fopen(path("nest.dat").c_str(), "r");
+    ASSERT_NE(r, nullptr);
+    std::vector<PACKFILE *> open = {r};
+    while (static_cast<int>(open.size()) <= depth) {
+        PACKFILE *c = pack_fopen_chunk(open.back(), 0);
+        if (!c)
+            break;
+        open.push_back(c);
+    }
+    EXPECT_EQ(open.size(), 1u + PACKFILE_MAX_COMPRESSED_LEVELS);
+    const std::string held = drain(open.back());
+    EXPECT_LE(held.size(), file.size() * 72) << "bytes out of " << file.size() << " bytes of file";
+    EXPECT_GT(held.size(), file.size()) << "the layers that open decode";
+    for (size_t i = open.size() - 1; i > 0; i--)
+        EXPECT_EQ(pack_fclose_chunk(open[i]), open[i - 1]);
+    pack_fclose(r);
+}
+
+TEST_F(Packfile, ChunkCompressedOneLayerTooManyIsWrittenStored)
+{
+    for (const char *mode : {"w", "wp"}) {
+        SCOPED_TRACE(mode);
+        const bool root_packed = mode[1] == 'p';
+        PACKFILE *f = pack_fopen(path("layers.dat").c_str(), mode);
+        ASSERT_NE(f, nullptr);
+        std::vector<PACKFILE *> chunks = {f};
+        for (int i = 0; i < 3; i++) {
+            PACKFILE *c = pack_fopen_chunk(chunks.back(), 1);
+            ASSERT_NE(c, nullptr);
+            pack_fputs(("level " + std::to_string(i + 1)).c_str(), c);
+            chunks.push_back(c);
+        }
+        pack_fputs(" innermost", chunks.back());
+        for (size_t i = chunks.size() - 1; i > 0; i--)
+            ASSERT_EQ(pack_fclose_chunk(chunks[i]), chunks[i - 1]);
+        ASSERT_EQ(pack_fclose(f), 0);
+
+        PACKFILE *r = pack_fopen(path("layers.dat").c_str(), root_packed ? "rp" : "r");
+        ASSERT_NE(r, nullptr);
+        std::vector<PACKFILE *> read = {r};
+        for (int i = 0; i < 3; i++) {
+            PACKFILE *c = pack_fopen_chunk(read.back(), 0);
+            ASSERT_NE(c, nullptr) << "level " << i + 1;
+            const bool packed = (root_packed ? 1 : 0) + i + 1 <= PACKFILE_MAX_COMPRESSED_LEVELS;
+            EXPECT_EQ((c->flags & PACKFILE_COMPRESSED) != 0, packed) << "level " << i + 1;
+            char line[16];
+            ASSERT_EQ(pack_fread(line, 7, c), 7);
+            EXPECT_EQ(std::string(line, 7), "level " + std::to_string(i + 1));
+            read.push_back(c);
+        }
+        EXPECT_EQ(drain(read.back()), " innermost");
+        for (size_t i = read.size() - 1; i > 0; i--)
+            ASSERT_EQ(pack_fclose_chunk(read[i]), read[i - 1]);
+        pack_fclose(r);
+    }
+}
+
 int count_entries(const std::string &directory)
 {
     int n = 0;
@@ -512,6 +663,27 @@ TEST_F(Packfile, ChunkTemporaryFilesAreRemoved)
     std::string on_disk = test_read_file(path("tmp.dat"));
     ASSERT_GE(on_disk.size(), 8u);
     EXPECT_EQ(on_disk.substr(4, 4), be32(-9)); // b's two sizes and its "x", compressed
+}
+
+TEST_F(Packfile, ChunkWhoseTemporaryFileIsGoneFailsItsParent)
+{
+    for (int pack : {0, 1}) {
+        SCOPED_TRACE(pack);
+        PACKFILE *f = pack_fopen(path("lost.dat").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        pack_fputs("head", f);
+        PACKFILE *chunk = pack_fopen_chunk(f, pack);
+        ASSERT_NE(chunk, nullptr);
+        pack_fputs("chunk data", chunk);
+        // The chunk's bytes collect in a temporary file, named in the stream;
+        // with it gone they cannot be copied into the parent.
+        ASSERT_NE(chunk->filename, nullptr);
+        ASSERT_EQ(std::remove(chunk->filename), 0);
+        PACKFILE *parent = pack_fclose_chunk(chunk);
+        ASSERT_EQ(parent, f) << "the parent stays reachable";
+        EXPECT_TRUE(pack_ferror(f));
+        EXPECT_EQ(pack_fclose(f), -1) << "and its close reports the lost chunk";
+    }
 }
 
 TEST_F(Packfile, PasswordsRoundTripAndScramble)

@@ -1,6 +1,7 @@
 #include "core/raw_image.h"
 
 #include "support/test_support.h"
+#include "tests/core/memory_packfile.h"
 #include "tests/core/pcx_writer.h"
 
 #include <gtest/gtest.h>
@@ -79,17 +80,41 @@ TEST_F(RawImage, NegativeOptionIsOpaque)
     al_destroy_bitmap(b);
 }
 
-TEST_F(RawImage, PixelsPastTheEndOfTheFileTakeIndexZero)
+TEST_F(RawImage, FileEndingBeforeTheLastPixelIsRefused)
 {
-    for (int option : {0, 1}) {
-        ALLEGRO_BITMAP *b = load(image(2, 2, "\x07"), option);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(test_pixel(b, 0, 0), color(7));
-        TestRGBA missing = option ? TestRGBA{0, 0, 0, 0} : color(0);
-        EXPECT_EQ(test_pixel(b, 1, 0), missing);
-        EXPECT_EQ(test_pixel(b, 1, 1), missing);
-        al_destroy_bitmap(b);
+    // The four bytes 00 40 00 04 state 16384 × 1024 pixels and hold none; a
+    // stream of unknown size must be refused as well as a file of known size.
+    struct Case {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"2 x 2 with one index", image(2, 2, "\x07")},
+        {"16384 x 1024 with nothing", std::string("\x00\x40\x00\x04", 4)},
+        {"one index short", image(3, 3, std::string(8, '\x01'))},
+    };
+    for (const Case &c : cases) {
+        for (bool size_known : {true, false}) {
+            FaultyFile f;
+            f.data = c.bytes;
+            if (!size_known)
+                f.reported_size = -1;
+            ALLEGRO_FILE *file = faulty_file_open(&f);
+            ALLEGRO_BITMAP *b = pello_load_raw_image_f(file, 0);
+            EXPECT_EQ(b, nullptr) << c.what << (size_known ? ", size known" : ", size unknown");
+            if (b)
+                al_destroy_bitmap(b);
+            // With the size known nothing past the header is even read.
+            if (size_known) {
+                EXPECT_EQ(f.at, 4u) << c.what;
+            }
+            al_fclose(file);
+        }
     }
+    // Exactly enough bytes still load.
+    ALLEGRO_BITMAP *b = load(image(3, 3, std::string(9, '\x01')), 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(test_pixel(b, 2, 2), color(1));
+    al_destroy_bitmap(b);
 }
 
 TEST_F(RawImage, LeavesTheFileAfterThePixels)

@@ -196,6 +196,32 @@ TEST_F(AvatarTest, UnloadableImagesGiveNull)
     EXPECT_EQ(qvf_resources, records);  // nothing left registered
 }
 
+TEST_F(AvatarTest, ImagesPastTheSizeLimitsAreRefusedBeforeDecoding)
+{
+    // Blank PNGs, a few kilobytes each, stating sizes no avatar has: wider
+    // than four faces of PELLO_AVATAR_MAX_FACE_SIDE, taller than one, or with
+    // more pixels than a record may hold.
+    struct Case {
+        int width, height;
+        bool loads;
+    } cases[] = {
+        {4 * PELLO_AVATAR_MAX_FACE_SIDE, 2, true},
+        {4 * PELLO_AVATAR_MAX_FACE_SIDE + 1, 2, false},
+        {8, PELLO_AVATAR_MAX_FACE_SIDE + 1, false},
+        {8192, 2049, false},
+    };
+    int records = qvf_resources;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(test_write_blank_image(file("big.png"), c.width, c.height));
+        Avatar a = load(file("big.png"));
+        EXPECT_EQ(a != nullptr, c.loads) << c.width << " x " << c.height;
+        if (a) {
+            EXPECT_EQ(al_get_bitmap_width(face(a, 3)), c.width / 4);
+        }
+    }
+    EXPECT_EQ(qvf_resources, records);
+}
+
 TEST_F(AvatarTest, GivenFileInterfaceIsUsedDuringTheLoadOnly)
 {
     static const ALLEGRO_FILE_INTERFACE *stdio_interface;

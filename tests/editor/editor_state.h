@@ -7,6 +7,7 @@
 #include "editor/app.h"
 #include "editor/avatar.h"
 #include "editor/layout.h"
+#include "editor/undo.h"
 #include "qvf/qvf.h"
 #include "support/test_support.h"
 
@@ -14,7 +15,9 @@
 #include <allegro5/allegro_primitives.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +120,21 @@ protected:
         ASSERT_NE(app.canvas, nullptr);
         memset(qvf_key, 0, sizeof(qvf_key));
         memset(qvf_mouse_button, 0, sizeof(qvf_mouse_button));
+        // A fresh undo history in the test home's temporary directory.
+        if (!qvf_temp_path)
+            qvf_temp_path = al_get_standard_path(ALLEGRO_TEMP_PATH);
+        undo_remove_history();
+        undo_reset(&app);
+        redo_reset();
+        // F1 opens the manual: a stand-in xdg-open keeps browsers away.
+        static const std::string stub_dir = [] {
+            const std::string dir = test_make_temp_dir("xdg-stub");
+            test_write_file(dir + "/xdg-open", "#!/bin/sh\nexit 0\n");
+            chmod((dir + "/xdg-open").c_str(), 0755);
+            const char *path = getenv("PATH");
+            setenv("PATH", (dir + ":" + (path ? path : "")).c_str(), 1);
+            return dir;
+        }();
         // Away from everything: below the palette column, right of the
         // preview row.
         qvf_mouse_x = 400;
@@ -126,6 +144,9 @@ protected:
     void TearDown() override
     {
         app_unselect(&app);
+        undo_remove_history();
+        undo_reset(&app);
+        redo_reset();
         pello_destroy_avatar(app.avatar);
         ALLEGRO_BITMAP *bitmaps[] = {app.palette_frame_bitmap, app.palette_bitmap, app.background_bitmap,
                                      app.canvas, app.display_canvas, app.clipboard};

@@ -2,6 +2,10 @@
 // strip and the preview row, and the editor's event handler.
 #include "editor/input.h"
 #include "editor_state.h"
+#include "qvgui/dialog.h"
+#include "qvgui/element_proc.h"
+#include "qvgui/player.h"
+#include "qvgui/qvgui.h"
 
 namespace {
 
@@ -42,6 +46,8 @@ TEST_F(Shortcuts, FaceAndToolKeys)
     };
     for (const auto &c : cases) {
         memset(qvf_key, 0, sizeof(qvf_key));
+        undo_reset(&app);  // the turns of earlier rows made steps to undo
+        redo_reset();
         app.current_face = c.face_before;
         app.current_tool = c.tool_before;
         press_keys(c.keys);
@@ -188,16 +194,39 @@ TEST_F(Pointer, NoPreviewRowWithoutAnAvatar)
 using EventHandler = EditorState;
 
 // The close button goes to the exit command, never straight to the
-// framework (which would quit at once); other events reach the framework.
+// framework (which would quit at once): with unsaved changes it asks first,
+// and while a dialog is open it does nothing. Other events reach the
+// framework.
 TEST_F(EventHandler, CloseIsTheEditorsAndEverythingElseTheFrameworks)
 {
     ASSERT_FALSE(qvf_quit);
+    static const bool toolkit = (qvgui_init(), true);
+    (void)toolkit;
+    app.unsaved_dialog = qvgui_create_dialog();
+    ASSERT_NE(app.unsaved_dialog, nullptr);
+    qvgui_dialog_add_element(app.unsaved_dialog, nullptr, qvgui_box_proc, 0, 0, 40, 20, 0, 0, 0, 0, nullptr,
+                             nullptr, nullptr);
     ALLEGRO_EVENT event;
     memset(&event, 0, sizeof(event));
     event.type = ALLEGRO_EVENT_DISPLAY_CLOSE;
     event.display.source = qvf_display;
+    app.modified = 1;
+    app.unsaved_action = -1;
     app_event_handler(&event, &app);
     EXPECT_FALSE(qvf_quit);
+    EXPECT_EQ(app.unsaved_action, APP_UNSAVED_QUIT);
+    EXPECT_EQ(qvgui_get_active_dialogs(), 1) << "the unsaved-changes question";
+    app.modified = 0;
+    app_event_handler(&event, &app);
+    EXPECT_FALSE(qvf_quit) << "nothing while a dialog is open";
+    EXPECT_EQ(qvgui_get_active_dialogs(), 1);
+    qvgui_close_dialog(app.unsaved_dialog);
+    ASSERT_EQ(qvgui_get_active_dialogs(), 0);
+    app_event_handler(&event, &app);
+    EXPECT_TRUE(qvf_quit) << "no changes: the editor ends";
+    qvf_quit = false;
+    qvgui_destroy_dialog(app.unsaved_dialog);
+    app.unsaved_dialog = nullptr;
 
     memset(&event, 0, sizeof(event));
     event.type = ALLEGRO_EVENT_KEY_DOWN;

@@ -2,6 +2,8 @@
 // outline, page growth, saving and loading the sheet with its side file, and
 // bitmap fonts grabbed from a recoloured image.
 #include "qvf/font.h"
+#include "qvf/record.h"
+#include "qvf/resource.h"
 #include "qvf/text.h"
 #include "qvf_fixtures.h"
 
@@ -279,4 +281,34 @@ TEST(BitmapFont, RecolouredImageGivesTintableGreyGlyphs)
     EXPECT_EQ(sheet->glyph['A'].width, 3 + 2);
     qvf_destroy_font(sheet);
     EXPECT_EQ(qvf_load_bitmap_font((dir + "/missing.png").c_str()), nullptr);
+}
+
+TEST(FontImages, ImagesPastTheRecordLimitsAreRefusedBeforeDecoding)
+{
+    // Every file here is small and well formed; only the sizes their
+    // headers state are too large to decode.
+    std::string dir = test_make_temp_dir("font-limits");
+    const std::string sheet = dir + "/wide.png";
+    ASSERT_TRUE(test_write_blank_image(sheet, QVF_RECORD_MAX_SIDE + 1, 1));
+    ASSERT_TRUE(test_write_file(dir + "/wide.ini", "[Settings]\nscale=1\n"));
+    QVF_FONT *font = qvf_load_font(sheet.c_str());
+    EXPECT_EQ(font, nullptr) << "glyph sheet";
+    qvf_destroy_font(font);
+
+    const std::string image = write_bitmap_font_image(dir, QVF_RECORD_MAX_SIDE + 1);
+    ALLEGRO_FONT *bitmap_font = qvf_load_bitmap_font(image.c_str());
+    EXPECT_EQ(bitmap_font, nullptr) << "recoloured bitmap font";
+    if (bitmap_font)
+        al_destroy_font(bitmap_font);
+    void *plain = qvf_bitmap_font_resource_handler_proc(nullptr, image.c_str(), 0, 0, 0);
+    EXPECT_EQ(plain, nullptr) << "Allegro bitmap font resource";
+    if (plain)
+        al_destroy_font(static_cast<ALLEGRO_FONT *>(plain));
+
+    // At the limit they still load.
+    const std::string fitting = write_bitmap_font_image(dir, QVF_RECORD_MAX_SIDE);
+    bitmap_font = qvf_load_bitmap_font(fitting.c_str());
+    EXPECT_NE(bitmap_font, nullptr);
+    if (bitmap_font)
+        al_destroy_font(bitmap_font);
 }

@@ -61,6 +61,40 @@ TEST_F(Menus, IdsRunOutAt511)
         ASSERT_EQ(qvf_add_menu_item(menu, "x", 0, nullptr, nullptr, nullptr), i);
     EXPECT_EQ(qvf_add_menu_item(menu, "one too many", 0, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(qvf_add_menu_item(menu, nullptr, 0, nullptr, nullptr, nullptr), -1);
+    // Position 511 (after the 511 items) is the separator, still added; the
+    // named item before it was not.
+    EXPECT_EQ(al_get_menu_item_caption(menu, -511), nullptr);
+    EXPECT_GE(al_get_menu_item_flags(menu, -511), 0);
+    EXPECT_LT(al_get_menu_item_flags(menu, -512), 0);
+}
+
+// The menu bar goes on the display's window, and its clicks come through the
+// framework's queue.
+TEST_F(Menus, AttachPutsTheMenuBarOnTheWindowAndItsClicksOnTheQueue)
+{
+    ALLEGRO_DISPLAY *saved_display = qvf_display;
+    ALLEGRO_EVENT_QUEUE *saved_queue = qvf_queue;
+    al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_GTK_TOPLEVEL);
+    ALLEGRO_DISPLAY *display = al_create_display(200, 100);
+    if (!display)
+        GTEST_SKIP() << "no display";
+    ALLEGRO_MENU *bar = al_create_menu();
+    ALLEGRO_MENU *file = al_create_menu();
+    qvf_add_menu_item(file, "&Quit", 0, nullptr, click, nullptr);
+    qvf_add_menu_item(bar, "&File", 0, file, nullptr, nullptr);
+    qvf_display = display;
+    qvf_queue = al_create_event_queue();
+
+    EXPECT_TRUE(qvf_attach_menu(bar));
+    EXPECT_EQ(al_get_display_menu(display), bar);
+    EXPECT_TRUE(al_is_event_source_registered(qvf_queue, al_get_default_menu_event_source()));
+
+    al_remove_display_menu(display);
+    al_destroy_menu(bar);
+    al_destroy_event_queue(qvf_queue);
+    al_destroy_display(display);
+    qvf_display = saved_display;
+    qvf_queue = saved_queue;
 }
 
 TEST_F(Menus, ClicksReachTheirProcedureOnlyWhileAllowed)

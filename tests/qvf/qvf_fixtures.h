@@ -214,14 +214,15 @@ inline QVF_FONT *make_box_font(int glyph_width, int glyph_height, float adjust)
 // An image in the layout Allegro grabs bitmap fonts from: yellow separators,
 // one 3 x 5 cell per character 32 to 126 on a magenta background, with one
 // reddish pixel in the middle of each cell.
-inline std::string write_bitmap_font_image(const std::string &dir)
+inline std::string write_bitmap_font_image(const std::string &dir, int padded_width = 0)
 {
     const int cells = 95, cw = 3, ch = 5;
     ALLEGRO_STATE state;
     al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_NEW_BITMAP_PARAMETERS |
                                ALLEGRO_STATE_BLENDER);
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    ALLEGRO_BITMAP *image = al_create_bitmap(1 + cells * (cw + 1), ch + 2);
+    const int width = 1 + cells * (cw + 1);
+    ALLEGRO_BITMAP *image = al_create_bitmap(padded_width > width ? padded_width : width, ch + 2);
     al_set_target_bitmap(image);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
     al_clear_to_color(al_map_rgb(255, 255, 0));

@@ -326,3 +326,24 @@ TEST(NinePatchLoad, FromFileOrNothing)
     EXPECT_EQ(nullptr, load_nine_patch_bitmap((dir + "/missing.png").c_str()));
     EXPECT_EQ(nullptr, load_nine_patch_bitmap(nullptr));
 }
+
+TEST(NinePatchFile, ImagesPastTheRecordLimitsAreRefusedBeforeDecoding)
+{
+    // A fully transparent image is a valid nine-patch of fixed spans; these
+    // files are small whatever size their headers state.
+    std::string dir = test_make_temp_dir("nine-patch-limits");
+    struct Case {
+        int width, height;
+        bool loads;
+    } cases[] = {{65536, 3, true}, {65537, 3, false}, {3, 65537, false}, {4097, 4097, false}};
+    for (const Case &c : cases) {
+        const std::string file = dir + "/patch.png";
+        ASSERT_TRUE(test_write_blank_image(file, c.width, c.height));
+        NINE_PATCH_BITMAP *p = load_nine_patch_bitmap(file.c_str());
+        EXPECT_EQ(p != nullptr, c.loads) << c.width << " x " << c.height;
+        if (p) {
+            EXPECT_EQ(get_nine_patch_bitmap_width(p), c.width - 2);
+            destroy_nine_patch_bitmap(p);
+        }
+    }
+}

@@ -352,6 +352,81 @@ TEST_F(ThemeTest, ResourceTableHoldsAtMost256Records)
     EXPECT_TRUE(qvgui_reload_resource(qvgui_resource[0])) << "a record without data is left alone";
 }
 
+// True when every font and bitmap slot of the theme that is set holds the
+// live data of a resource.
+bool slots_hold_live_resources(const QVGUI_THEME *t)
+{
+    auto live = [](const void *data) {
+        for (int i = 0; i < qvgui_resources; i++)
+            if (qvgui_resource[i]->data == data && !qvgui_resource[i]->unloaded)
+                return true;
+        return false;
+    };
+    for (const QVGUI_THEME_STATE &s : t->state)
+        for (int n = 0; n < QVGUI_THEME_SLOTS; n++)
+            if ((s.font[n] && !live(s.font[n])) || (s.bitmap[n] && s.bitmap[n] != t->own_bitmap && !live(s.bitmap[n])))
+                return false;
+    return true;
+}
+
+TEST_F(ThemeTest, FullReferenceTableFailsTheLoadInsteadOfLeavingSlotsBehind)
+{
+    // Each small theme shares five font slots with the default theme; sooner
+    // or later the table has no room for them.
+    std::vector<QVGUI_THEME *> themes;
+    bool refused = false;
+    for (int i = 0; i < QVGUI_MAX_REFERENCES && !refused; i++) {
+        const int before = qvgui_fonts;
+        QVGUI_THEME *t = load("[Default]\ncolor 0 = 112233\n");
+        if (t) {
+            themes.push_back(t);
+        } else {
+            refused = true;
+            EXPECT_EQ(before, qvgui_fonts) << "a refused theme leaves no references behind";
+        }
+    }
+    EXPECT_TRUE(refused) << "the table filled up without a load failing";
+    EXPECT_FALSE(themes.empty());
+
+    // A theme loading its own font into every slot fails the same way.
+    if (QVGUI_THEME *t = load("[Default]\nfont 0 = font.ttf\nfont 1 = font.ttf\nfont size = 12\n")) {
+        ADD_FAILURE() << "a theme whose slots cannot be registered loaded";
+        themes.push_back(t);
+    }
+
+    qvgui_unload_resources(nullptr, false);
+    ASSERT_TRUE(qvgui_reload_resources(nullptr));
+    for (size_t i = 0; i < themes.size(); i++)
+        EXPECT_TRUE(slots_hold_live_resources(themes[i])) << "theme " << i;
+    EXPECT_TRUE(slots_hold_live_resources(qvgui_get_default_theme()));
+    for (QVGUI_THEME *t : themes)
+        qvgui_destroy_theme(t);
+    EXPECT_EQ(5, qvgui_fonts);
+}
+
+TEST_F(ThemeTest, ImagesPastTheRecordLimitsAreSkipped)
+{
+    // Small files stating images too large to decode: a nine-patch and a
+    // bitmap font. Their slots keep what the default theme gave them.
+    ASSERT_TRUE(test_write_blank_image(dir + "/wide.png", 65537, 3));
+    ASSERT_TRUE(test_write_blank_image(dir + "/wide_font.png", 65537, 7));
+    QVGUI_THEME *t = load("[Default]\nbitmap 0 = wide.png\nfont 0 = wide_font.png\nfont size = 0\n");
+    ASSERT_NE(nullptr, t);
+    QVGUI_THEME *base = qvgui_get_default_theme();
+    EXPECT_EQ(base->own_bitmap, t->state[0].bitmap[0]);
+    EXPECT_EQ(base->state[0].font[0], t->state[0].font[0]);
+    EXPECT_EQ(0, count_resources(QVGUI_RESOURCE_BITMAP));
+    EXPECT_EQ(0, count_resources(QVGUI_RESOURCE_FONT));
+    qvgui_destroy_theme(t);
+
+    // The same files at the limit do load.
+    ASSERT_TRUE(test_write_blank_image(dir + "/wide.png", 65536, 3));
+    t = load("[Default]\nbitmap 0 = wide.png\n");
+    ASSERT_NE(nullptr, t);
+    EXPECT_NE(base->own_bitmap, t->state[0].bitmap[0]);
+    qvgui_destroy_theme(t);
+}
+
 TEST_F(ThemeTest, UnloadAndReloadPatchEverySlot)
 {
     QVGUI_THEME *t = load("[Default]\nbitmap 0 = frame.png\n[State 1]\nfont 0 = font.ttf\nfont size = 12\n");

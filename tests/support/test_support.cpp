@@ -31,6 +31,23 @@ std::string test_read_file(const std::string &path)
     return ss.str();
 }
 
+bool test_write_blank_image(const std::string &path, int width, int height)
+{
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    ALLEGRO_BITMAP *image = al_create_bitmap(width, height);
+    bool ok = false;
+    if (image) {
+        al_set_target_bitmap(image);
+        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        ok = al_save_bitmap(path.c_str(), image);
+        al_destroy_bitmap(image);
+    }
+    al_restore_state(&state);
+    return ok;
+}
+
 TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y)
 {
     TestRGBA c;

@@ -21,6 +21,10 @@ struct TestRGBA {
 };
 TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y);
 
+// Saves a fully transparent image of width × height (format by the name's
+// extension); such files stay small however large the image they state.
+bool test_write_blank_image(const std::string &path, int width, int height);
+
 // Directory holding the built run-time data (the build's data/ folder).
 std::string test_data_dir();
 

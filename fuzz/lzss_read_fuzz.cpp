@@ -12,28 +12,9 @@
 
 #include "core/lzss.h"
 #include "core/packfile.h"
+#include "tests/core/memory_packfile.h"
 
 namespace {
-
-struct Source {
-    const uint8_t *data;
-    size_t size, at;
-};
-
-int src_getc(void *u)
-{
-    auto *s = static_cast<Source *>(u);
-    return s->at < s->size ? s->data[s->at++] : EOF;
-}
-int src_zero(void *) { return 0; }
-int src_ungetc(int, void *) { return EOF; }
-long src_fread(void *, long, void *) { return 0; }
-int src_putc(int, void *) { return EOF; }
-long src_fwrite(const void *, long, void *) { return 0; }
-int src_fseek(void *, int) { return -1; }
-
-const PACKFILE_VTABLE source_vtable = {src_zero, src_getc, src_ungetc, src_fread, src_putc,
-                                       src_fwrite, src_fseek, src_zero, src_zero};
 
 std::string decode(PACKFILE *f, int piece)
 {
@@ -61,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     data++;
     size--;
 
-    Source source = {data, size, 0};
-    PACKFILE *direct = pack_fopen_vtable(&source_vtable, &source);
+    MemoryStream source;
+    source.data.assign(reinterpret_cast<const char *>(data), size);
+    PACKFILE *direct = memory_packfile(&source);
     const std::string expected = decode(direct, piece);
     pack_fclose(direct);
 

@@ -10,38 +10,15 @@
 
 #include "core/lzss.h"
 #include "core/packfile.h"
+#include "tests/core/memory_packfile.h"
 
 namespace {
-
-struct Buffer {
-    std::string bytes;
-    size_t at = 0;
-};
-
-int buf_getc(void *u)
-{
-    auto *b = static_cast<Buffer *>(u);
-    return b->at < b->bytes.size() ? static_cast<unsigned char>(b->bytes[b->at++]) : EOF;
-}
-int buf_putc(int c, void *u)
-{
-    static_cast<Buffer *>(u)->bytes.push_back(static_cast<char>(c));
-    return c;
-}
-int buf_zero(void *) { return 0; }
-int buf_ungetc(int, void *) { return EOF; }
-long buf_fread(void *, long, void *) { return 0; }
-long buf_fwrite(const void *, long, void *) { return 0; }
-int buf_fseek(void *, int) { return -1; }
-
-const PACKFILE_VTABLE buffer_vtable = {buf_zero, buf_getc, buf_ungetc, buf_fread, buf_putc,
-                                       buf_fwrite, buf_fseek, buf_zero, buf_zero};
 
 // Encodes `data` in pieces cut by `cuts` (cycled), with `state`.
 std::string encode(LZSS_PACK_STATE *state, const std::vector<uint8_t> &data, const std::vector<int> &cuts)
 {
-    Buffer out;
-    PACKFILE *f = pack_fopen_vtable(&buffer_vtable, &out);
+    MemoryStream out;
+    PACKFILE *f = memory_packfile(&out);
     size_t at = 0, k = 0;
     while (at < data.size()) {
         size_t n = static_cast<size_t>(cuts[k++ % cuts.size()]);
@@ -52,14 +29,14 @@ std::string encode(LZSS_PACK_STATE *state, const std::vector<uint8_t> &data, con
         at += n;
     }
     pack_fclose(f);
-    return out.bytes;
+    return out.data;
 }
 
 std::vector<uint8_t> decode(LZSS_UNPACK_STATE *state, const std::string &stream, size_t expected)
 {
-    Buffer in;
-    in.bytes = stream;
-    PACKFILE *f = pack_fopen_vtable(&buffer_vtable, &in);
+    MemoryStream in;
+    in.data = stream;
+    PACKFILE *f = memory_packfile(&in);
     std::vector<uint8_t> out(expected + 64);
     int n = lzss_read(f, state, static_cast<int>(expected), out.data());
     pack_fclose(f);

@@ -1,0 +1,39 @@
+// The editor's keys in the framework's configuration: the last avatar file
+// and the last image chosen with Load Image.
+#include "editor/app.h"
+#include "editor/commands.h"
+#include "qvf/qvf.h"
+
+namespace {
+
+const char *const SECTION = "UI";
+
+void load_path(const char *key, ALLEGRO_PATH **path)
+{
+    const char *value = qvf_config ? al_get_config_value(qvf_config, SECTION, key) : nullptr;
+    if (!value)
+        return;
+    if (*path)
+        al_destroy_path(*path);
+    *path = al_create_path(value);
+}
+
+void save_path(const char *key, const ALLEGRO_PATH *path)
+{
+    if (path && qvf_config)
+        al_set_config_value(qvf_config, SECTION, key, al_path_cstr(path, '/'));
+}
+
+}  // namespace
+
+void ui_load_config(APP_STATE *app)
+{
+    load_path("last_open_path", &app->file_path);
+    load_path("last_open_image_path", &app->image_path);
+}
+
+void ui_save_config(APP_STATE *app)
+{
+    save_path("last_open_path", app->file_path);
+    save_path("last_open_image_path", app->image_path);
+}

@@ -1,0 +1,211 @@
+// The File menu: New, Open, Save, Save As, Edit Tags and Quit, with the
+// unsaved-changes flow that New, Open and Quit go through.
+#include "editor/app.h"
+#include "editor/avatar.h"
+#include "editor/commands.h"
+#include "editor/file_dialog.h"
+#include "editor/file_replace.h"
+#include "editor/undo.h"
+#include "qvf/animation_file.h"
+#include "qvf/menu.h"
+#include "qvf/qvf.h"
+#include "qvgui/player.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+
+#include <string>
+
+namespace {
+
+APP_STATE *state(void *data)
+{
+    return static_cast<APP_STATE *>(data);
+}
+
+void set_file_path(APP_STATE *app, ALLEGRO_PATH *path)
+{
+    if (app->file_path)
+        al_destroy_path(app->file_path);
+    app->file_path = path;
+}
+
+// Stores what was asked for and shows the unsaved-changes question; true when
+// the question had to be asked.
+bool ask_about_unsaved(APP_STATE *app, int action)
+{
+    if (!app->modified)
+        return false;
+    app->unsaved_action = action;
+    qvgui_show_dialog(app->unsaved_dialog, nullptr, 0, app);
+    return true;
+}
+
+void new_step(APP_STATE *app)
+{
+    app_unselect(app);
+    pello_destroy_avatar(app->avatar);
+    app->avatar = pello_create_blank_avatar();
+    undo_reset(app);
+    redo_reset();
+    set_file_path(app, nullptr);
+    app_update_window_title(app);
+    qvf_refresh_menus();
+}
+
+void open_step(APP_STATE *app)
+{
+    ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Open Avatar File", "*.pda;*.pcx;*.png",
+                                           ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+    if (!chosen)
+        return;
+    ui_open_avatar_file(app, al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP));
+    al_destroy_path(chosen);
+}
+
+// Writes the Normal face as the preview animation beside the avatar.
+bool save_preview(const PELLO_AVATAR *avatar, const ALLEGRO_PATH *file_path)
+{
+    if (!avatar->face[0])
+        return false;
+    ALLEGRO_PATH *preview = al_clone_path(file_path);
+    if (!preview)
+        return false;
+    al_set_path_extension(preview, ".qva");
+    PELLO_FILE_REPLACEMENT file;
+    bool ok = pello_replace_begin(&file, al_path_cstr(preview, ALLEGRO_NATIVE_PATH_SEP));
+    ok = ok && qvf_save_animation_f(avatar->face[0], file.file);
+    ok = pello_replace_close(&file) && ok;
+    ok = ok && pello_replace_commit(&file);
+    pello_replace_discard(&file);
+    al_destroy_path(preview);
+    return ok;
+}
+
+// Asks for a file name and saves there; 1 when the avatar was written.
+int save_as(APP_STATE *app)
+{
+    ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Save Avatar As", "*.png", ALLEGRO_FILECHOOSER_SAVE);
+    if (!chosen)
+        return 0;
+    al_set_path_extension(chosen, ".png");
+    set_file_path(app, chosen);
+    int saved = ui_menu_proc_file_save(0, app);
+    ui_save_config(app);
+    return saved;
+}
+
+}  // namespace
+
+bool ui_open_avatar_file(APP_STATE *app, const char *path)
+{
+    ALLEGRO_PATH *file = path ? al_create_path(path) : nullptr;
+    if (!file)
+        return false;
+    set_file_path(app, file);
+    app_unselect(app);
+    pello_destroy_avatar(app->avatar);
+    app->avatar = pello_load_avatar(al_path_cstr(app->file_path, ALLEGRO_NATIVE_PATH_SEP), nullptr);
+    undo_reset(app);
+    redo_reset();
+    app_update_window_title(app);
+    qvf_refresh_menus();
+    ui_save_config(app);
+    return app->avatar != nullptr;
+}
+
+int ui_menu_proc_file_new(int, void *data)
+{
+    APP_STATE *app = state(data);
+    if (!ask_about_unsaved(app, APP_UNSAVED_NEW))
+        new_step(app);
+    return 0;
+}
+
+int ui_menu_proc_file_open(int, void *data)
+{
+    APP_STATE *app = state(data);
+    if (!ask_about_unsaved(app, APP_UNSAVED_OPEN))
+        open_step(app);
+    return 0;
+}
+
+int ui_menu_proc_file_save_as(int, void *data)
+{
+    save_as(state(data));
+    return 0;
+}
+
+int ui_menu_proc_file_save(int, void *data)
+{
+    APP_STATE *app = state(data);
+    app_unselect(app);
+    // An untitled avatar is saved under the name Save As asks for, once.
+    if (!app->file_path)
+        return save_as(app);
+    if (!app->avatar)
+        return 0;
+
+    // Allegro writes PCX without transparency, so an avatar opened from a
+    // PCX file is saved as a PNG of the same name beside it, and editing
+    // carries on with that file; the PCX stays as it was.
+    if (strcasecmp(al_get_path_extension(app->file_path), ".pcx") == 0) {
+        al_set_path_extension(app->file_path, ".png");
+        ui_save_config(app);
+    }
+
+    const char *file = al_path_cstr(app->file_path, ALLEGRO_NATIVE_PATH_SEP);
+    bool ok = pello_save_avatar(app->avatar, file);
+    ok = ok && save_preview(app->avatar, app->file_path);
+    if (!ok) {
+        app_update_window_title(app);
+        std::string text = std::string("The avatar could not be written to ") + file +
+                           " (or its .ini and .qva files beside it). Your changes are not saved yet.";
+        app_show_error("Save failed", text.c_str());
+        return 0;
+    }
+    app->modified = 0;
+    app_update_window_title(app);
+    return 1;
+}
+
+int ui_menu_proc_file_edit_tags(int, void *data)
+{
+    APP_STATE *app = state(data);
+    if (!app->avatar)
+        return 0;
+    snprintf(app->tag_name, sizeof app->tag_name, "%s", app->avatar->name);
+    snprintf(app->tag_author, sizeof app->tag_author, "%s", app->avatar->author);
+    snprintf(app->tag_comment, sizeof app->tag_comment, "%s", app->avatar->comment);
+    qvgui_show_dialog(app->tags_dialog, nullptr, 0, app);
+    return 0;
+}
+
+int ui_menu_proc_file_exit(int, void *data)
+{
+    APP_STATE *app = state(data);
+    if (!ask_about_unsaved(app, APP_UNSAVED_QUIT))
+        qvf_exit();
+    return 0;
+}
+
+int ui_proc_try_exit(int id, void *data)
+{
+    return ui_menu_proc_file_exit(id, data);
+}
+
+void finish_unsaved(APP_STATE *app)
+{
+    switch (app->unsaved_action) {
+    case APP_UNSAVED_NEW:
+        new_step(app);
+        break;
+    case APP_UNSAVED_OPEN:
+        open_step(app);
+        break;
+    default:
+        qvf_exit();
+        break;
+    }
+}

@@ -1,0 +1,28 @@
+// The native file dialog and error message box.
+#include "editor/file_dialog.h"
+
+#include "qvf/qvf.h"
+
+#include <allegro5/allegro_native_dialog.h>
+
+ALLEGRO_PATH *app_choose_file(const ALLEGRO_PATH *initial, const char *title, const char *patterns, int mode)
+{
+    const char *start = initial ? al_path_cstr(initial, ALLEGRO_NATIVE_PATH_SEP) : nullptr;
+    ALLEGRO_FILECHOOSER *dialog = al_create_native_file_dialog(start, title, patterns, mode);
+    if (!dialog)
+        return nullptr;
+    ALLEGRO_PATH *chosen = nullptr;
+    if (al_show_native_file_dialog(qvf_display, dialog) && al_get_native_file_dialog_count(dialog) > 0) {
+        const char *file = al_get_native_file_dialog_path(dialog, 0);
+        if (file && *file)
+            chosen = al_create_path(file);
+    }
+    al_destroy_native_file_dialog(dialog);
+    return chosen;
+}
+
+void app_show_error(const char *heading, const char *text)
+{
+    al_show_native_message_box(qvf_display, "Pello Deluxe Avatar Editor", heading, text, nullptr,
+                               ALLEGRO_MESSAGEBOX_ERROR);
+}

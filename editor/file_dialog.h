@@ -1,0 +1,13 @@
+// Asking the user for a file with the desktop's native file dialog, and
+// telling the user about a failure with a native message box.
+#pragma once
+
+#include <allegro5/allegro.h>
+
+// Shows a modal file dialog (Allegro's file chooser flags in `mode`) starting
+// at `initial` (may be null). The chosen file as a new path, or null when
+// the dialog cannot be made, is cancelled or returns no file.
+ALLEGRO_PATH *app_choose_file(const ALLEGRO_PATH *initial, const char *title, const char *patterns, int mode);
+
+// Shows a modal error message box over the editor's window.
+void app_show_error(const char *heading, const char *text);

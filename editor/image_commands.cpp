@@ -1,0 +1,184 @@
+// The Image menu: whole-face operations (mirror, flip, quarter turns,
+// one-pixel shifts with wrap-around) and Load Image.
+#include "editor/app.h"
+#include "editor/avatar.h"
+#include "editor/commands.h"
+#include "editor/file_dialog.h"
+#include "editor/undo.h"
+#include "qvf/menu.h"
+
+namespace {
+
+const float QUARTER_TURN = 1.5707964f;
+
+APP_STATE *state(void *data)
+{
+    return static_cast<APP_STATE *>(data);
+}
+
+// Draws the face into the cleared canvas (the operation), then the canvas
+// back into the cleared face, both with the editor's normal blending.
+typedef void (*DRAW_FACE)(ALLEGRO_BITMAP *face, float w, float h);
+
+int run_image_operation(APP_STATE *app, DRAW_FACE draw)
+{
+    ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(app->avatar, app->current_face);
+    if (!face || !app->canvas)
+        return 0;
+    // A lifted selection is put down first; otherwise its later commit
+    // would paint the picture from before the operation over the result.
+    if (app->float_bitmap)
+        app_unselect(app);
+    undo_store(app);
+
+    ALLEGRO_STATE saved;
+    al_store_state(&saved, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER | ALLEGRO_STATE_TRANSFORM);
+    ALLEGRO_TRANSFORM identity;
+    al_identity_transform(&identity);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    al_set_target_bitmap(app->canvas);
+    al_use_transform(&identity);
+    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    draw(face, static_cast<float>(al_get_bitmap_width(face)), static_cast<float>(al_get_bitmap_height(face)));
+    al_set_target_bitmap(face);
+    al_use_transform(&identity);
+    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    al_draw_bitmap(app->canvas, 0, 0, 0);
+    al_restore_state(&saved);
+    qvf_refresh_menus();
+    return 0;
+}
+
+void draw_mirrored(ALLEGRO_BITMAP *face, float, float)
+{
+    al_draw_bitmap(face, 0, 0, ALLEGRO_FLIP_HORIZONTAL);
+}
+
+void draw_flipped(ALLEGRO_BITMAP *face, float, float)
+{
+    al_draw_bitmap(face, 0, 0, ALLEGRO_FLIP_VERTICAL);
+}
+
+// Quarter turns about the face's centre (whole pixels: w / 2, h / 2).
+void draw_turned(ALLEGRO_BITMAP *face, float w, float h, float angle)
+{
+    const float cx = static_cast<float>(static_cast<int>(w) / 2);
+    const float cy = static_cast<float>(static_cast<int>(h) / 2);
+    al_draw_rotated_bitmap(face, cx, cy, cx, cy, angle, 0);
+}
+
+void draw_turned_cw(ALLEGRO_BITMAP *face, float w, float h)
+{
+    draw_turned(face, w, h, QUARTER_TURN);
+}
+
+void draw_turned_ccw(ALLEGRO_BITMAP *face, float w, float h)
+{
+    draw_turned(face, w, h, -QUARTER_TURN);
+}
+
+// A shift draws the face one pixel over and again one face further back, so
+// the row or column pushed out comes in at the other side.
+void draw_shifted_up(ALLEGRO_BITMAP *face, float, float h)
+{
+    al_draw_bitmap(face, 0, -1, 0);
+    al_draw_bitmap(face, 0, h - 1, 0);
+}
+
+void draw_shifted_down(ALLEGRO_BITMAP *face, float, float h)
+{
+    al_draw_bitmap(face, 0, 1, 0);
+    al_draw_bitmap(face, 0, 1 - h, 0);
+}
+
+void draw_shifted_left(ALLEGRO_BITMAP *face, float w, float)
+{
+    al_draw_bitmap(face, -1, 0, 0);
+    al_draw_bitmap(face, w - 1, 0, 0);
+}
+
+void draw_shifted_right(ALLEGRO_BITMAP *face, float w, float)
+{
+    al_draw_bitmap(face, 1, 0, 0);
+    al_draw_bitmap(face, 1 - w, 0, 0);
+}
+
+}  // namespace
+
+int ui_menu_proc_image_mirror(int, void *data)
+{
+    return run_image_operation(state(data), draw_mirrored);
+}
+
+int ui_menu_proc_image_flip(int, void *data)
+{
+    return run_image_operation(state(data), draw_flipped);
+}
+
+int ui_menu_proc_image_turn_cw(int, void *data)
+{
+    return run_image_operation(state(data), draw_turned_cw);
+}
+
+int ui_menu_proc_image_turn_ccw(int, void *data)
+{
+    return run_image_operation(state(data), draw_turned_ccw);
+}
+
+int ui_menu_proc_image_shift_up(int, void *data)
+{
+    return run_image_operation(state(data), draw_shifted_up);
+}
+
+int ui_menu_proc_image_shift_down(int, void *data)
+{
+    return run_image_operation(state(data), draw_shifted_down);
+}
+
+int ui_menu_proc_image_shift_left(int, void *data)
+{
+    return run_image_operation(state(data), draw_shifted_left);
+}
+
+int ui_menu_proc_image_shift_right(int, void *data)
+{
+    return run_image_operation(state(data), draw_shifted_right);
+}
+
+int ui_menu_proc_image_load(int, void *data)
+{
+    APP_STATE *app = state(data);
+    ALLEGRO_PATH *chosen = app_choose_file(app->image_path, "Load Image", "*.png;*.pcx;*.bmp",
+                                           ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+    if (!chosen)
+        return 0;
+    if (app->image_path)
+        al_destroy_path(app->image_path);
+    app->image_path = chosen;
+    ui_save_config(app);
+
+    ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(app->avatar, app->current_face);
+    ALLEGRO_BITMAP *image = face ? al_load_bitmap(al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP)) : nullptr;
+    if (!image)
+        return 0;
+    if (app->float_bitmap)
+        app_unselect(app);
+    undo_store(app);
+
+    ALLEGRO_STATE saved;
+    al_store_state(&saved, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER | ALLEGRO_STATE_TRANSFORM);
+    al_set_target_bitmap(face);
+    ALLEGRO_TRANSFORM identity;
+    al_identity_transform(&identity);
+    al_use_transform(&identity);
+    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    al_draw_scaled_bitmap(image, 0, 0, static_cast<float>(al_get_bitmap_width(image)),
+                          static_cast<float>(al_get_bitmap_height(image)), 0, 0,
+                          static_cast<float>(al_get_bitmap_width(face)),
+                          static_cast<float>(al_get_bitmap_height(face)), 0);
+    al_restore_state(&saved);
+    al_destroy_bitmap(image);
+    qvf_refresh_menus();
+    return 0;
+}

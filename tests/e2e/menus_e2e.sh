@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Drives the built editor through its real GTK menu bar on a private X
+# server with a window manager:
+#   1. File > Quit with no changes ends the program with status 0;
+#   2. Image > Mirror mirrors a drawing made with the pencil;
+#   3. a screenshot of the window with the Image menu open (menu.png).
+# Usage: menus_e2e.sh <editor executable> <output directory>
+# Exits 77 (skipped) when the X tools are not installed.
+set -uo pipefail
+
+editor=$(realpath "$1")
+out=$2
+mkdir -p "$out"
+for tool in Xvfb openbox xdotool xwininfo import compare convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/pld-e2e-XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X server on a free display, so no other test's windows meet the
+# window manager.
+Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp"
+export GSETTINGS_BACKEND=memory LP_NUM_THREADS=0 NO_AT_BRIDGE=1
+mkdir -p "$HOME" "$TMPDIR"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Holds a key for a tenth of a second, so a 60 Hz tick sees it.
+key() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; sleep 0.3; }
+click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.5; }
+
+editor_pid=
+win=
+# The editor's window whose drawing area (the child below the menu bar) is
+# 816 x 848; sets win and area ("+absx+absy WxH+relx+rely"), or fails.
+find_window() {
+  win=; area=
+  for w in $(xdotool search --onlyvisible --name 'Pello Deluxe Avatar Editor$' 2>/dev/null); do
+    area=$(xwininfo -id "$w" -tree 2>/dev/null |
+           awk '/^     0x/ && $0 ~ /816x848\+0\+[1-9]/ {print $NF, $(NF-1); exit}')
+    if [ -n "$area" ]; then win=$w; return 0; fi
+  done
+  return 1
+}
+
+# Starts the editor and finds its window; sets X Y WIDTH HEIGHT (the
+# top-level window, menu bar included), DX DY DW DH (the drawing area below
+# the menu bar) and MENU_Y (the menu bar's middle row). Start-up may replace
+# the window once, so it is looked for again after the first frames.
+start_editor() {
+  # Started away from any source tree, so the data beside the executable is
+  # the one found.
+  (cd "$work" && exec "$editor") >"$work/editor.out" 2>&1 &
+  editor_pid=$!
+  local found=
+  for _ in $(seq 300); do
+    if find_window; then
+      sleep 1.5
+      if find_window; then found=1; break; fi
+    fi
+    sleep 0.1
+  done
+  [ -n "$found" ] || { fail "no editor window with an 816 x 848 drawing area"; grep -v "ALSA\|AL lib" "$work/editor.out" | tail -5; return 1; }
+  # Absolute geometry from xwininfo (xdotool's counts the frame's title bar).
+  local info; info=$(xwininfo -id "$win")
+  X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+  WIDTH=$(awk '/^  Width/ {print $NF}' <<<"$info")
+  HEIGHT=$(awk '/^  Height/ {print $NF}' <<<"$info")
+  local abs rel rest
+  read -r abs rel <<<"$area"
+  DX=$(echo "$abs" | cut -d+ -f2); DY=$(echo "$abs" | cut -d+ -f3)
+  DW=${rel%%x*}; rest=${rel#*x}; DH=${rest%%+*}
+  MENU_Y=$(( (Y + DY) / 2 ))
+}
+
+# Waits up to $1 seconds for the editor to end; sets STATUS.
+wait_editor() {
+  for _ in $(seq $(($1 * 10))); do
+    if ! kill -0 "$editor_pid" 2>/dev/null; then
+      wait "$editor_pid"; STATUS=$?; return 0
+    fi
+    sleep 0.1
+  done
+  kill "$editor_pid" 2>/dev/null; wait "$editor_pid" 2>/dev/null; STATUS=timeout
+  return 1
+}
+
+# Opens the menu bar's n-th menu (0 File, 1 Edit, 2 Tool, 3 Image, 4 Help):
+# a click on File, then Right to move along the bar.
+open_menu() {
+  click $((X + 20)) "$MENU_Y"
+  for _ in $(seq "$1"); do key Right; done
+}
+
+# The canvas: 320 x 290 virtual pixels below the tool strip, on the 408 x 424
+# virtual screen that the drawing area shows scaled with its aspect kept.
+# Cut out of a screenshot and sampled back to its 64 x 58 pixels.
+strip=$(identify -format '%h' "$(dirname "$editor")/data/drawing_tool_0.pcx")
+canvas_geometry() {
+  python3 - "$DW" "$DH" "$DX" "$DY" "$strip" <<'PY'
+import sys
+w, h, x, y, t = map(int, sys.argv[1:])
+s = min(w / 408, h / 424)
+ox, oy = x + (w - 408 * s) / 2, y + (h - 424 * s) / 2
+print(round(320 * s), round(290 * s), round(ox), round(oy + t * s), round(ox + 30 * s), round(oy + (t + 60) * s), s)
+PY
+}
+# The screen position of virtual pixel ($1, $2).
+to_screen() {
+  python3 - "$DW" "$DH" "$DX" "$DY" "$1" "$2" <<'PY'
+import sys
+w, h, x, y, vx, vy = map(int, sys.argv[1:])
+s = min(w / 408, h / 424)
+print(round(x + (w - 408 * s) / 2 + (vx + 0.5) * s), round(y + (h - 424 * s) / 2 + (vy + 0.5) * s))
+PY
+}
+# The canvas's 64 x 58 pixels as a mask: white where the colour $2 is,
+# black elsewhere (the checkerboard behind transparent pixels included).
+canvas_shot() {
+  read -r cw ch cx0 cy0 _ _ _ <<<"$(canvas_geometry)"
+  xdotool mousemove $((X + WIDTH - 5)) $((Y + HEIGHT - 5)); sleep 0.5
+  import -window root "$work/full.png"
+  convert "$work/full.png" -crop "${cw}x${ch}+${cx0}+${cy0}" +repage -filter point -resize '64x58!' \
+    -fuzz 8% -fill white -opaque "$2" -fill black +opaque white "$1"
+}
+
+echo "== File > Quit with no changes"
+if start_editor; then
+  open_menu 0
+  key Up      # the last item: Quit
+  key Return
+  wait_editor 10
+  [ "$STATUS" = 0 ] || fail "File > Quit ended with status $STATUS"
+fi
+
+echo "== Image > Mirror changes the drawing"
+if start_editor; then
+  # The left button's colour: the palette's swatch in column 5, row 6.
+  read -r sx sy <<<"$(to_screen $((408 - 88 + 3 + 5 * 8 + 4)) $((strip + 32 + 6 * 8 + 4)))"
+  click "$sx" "$sy"
+  colour=$(convert "$(dirname "$editor")/data/drawing_palette.pcx" -format '%[pixel:p{44,52}]' info:)
+  # A pencil stroke on the left half of the canvas: an L shape.
+  read -r _ _ _ _ px py scale <<<"$(canvas_geometry)"
+  xdotool mousemove "$px" "$py"; sleep 0.2; xdotool mousedown 1; sleep 0.1
+  for i in $(seq 0 3 120); do xdotool mousemove "$px" $((py + i)); sleep 0.03; done
+  for i in $(seq 0 3 80); do xdotool mousemove $((px + i)) $((py + 120)); sleep 0.03; done
+  sleep 0.1; xdotool mouseup 1; sleep 0.5
+  canvas_shot "$work/before.png" "$colour"
+  open_menu 3
+  key Down    # the first item: Mirror
+  key Return
+  sleep 0.5
+  canvas_shot "$work/after.png" "$colour"
+  convert "$work/before.png" -flop "$work/expected.png"
+  changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
+  mismatched=$(compare -metric AE "$work/expected.png" "$work/after.png" null: 2>&1)
+  drawn=$(convert "$work/before.png" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$drawn" -ge 10 ] || fail "the pencil stroke drew only $drawn pixels"
+  [ "${changed%% *}" != 0 ] || fail "Mirror left the drawing unchanged"
+  [ "${mismatched%% *}" = 0 ] || fail "Mirror gave something other than the mirrored drawing ($mismatched pixels differ)"
+  cp "$work/before.png" "$out/mirror_before.png"; cp "$work/after.png" "$out/mirror_after.png"
+
+  echo "== Screenshot of the open Image menu"
+  open_menu 3
+  key Down
+  sleep 0.5
+  import -window root "$work/full.png"
+  convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/menu.png"
+  key Escape
+  key Escape
+
+  echo "== Edit > Undo twice, then File > Quit; the undo history goes with the editor"
+  ls -d "$TMPDIR"/pld-avatar-editor-undo-* >/dev/null 2>&1 || fail "no undo history while the editor runs"
+  for _ in 1 2; do
+    open_menu 1
+    key Down  # the first item: Undo
+    key Return
+    sleep 0.3
+  done
+  canvas_shot "$work/undone.png" "$colour"
+  left=$(convert "$work/undone.png" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$left" = 0 ] || fail "after two undos $left drawn pixels are left"
+  open_menu 0
+  key Up
+  key Return
+  wait_editor 10
+  [ "$STATUS" = 0 ] || fail "File > Quit after undoing everything ended with status $STATUS"
+  ! ls -d "$TMPDIR"/pld-avatar-editor-undo-* >/dev/null 2>&1 || fail "the undo history was left behind"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"; exit 1
+fi
+echo "all checks passed"

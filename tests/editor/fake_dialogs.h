@@ -1,0 +1,34 @@
+// The editor test program is linked with Allegro's native file dialog and
+// message box calls wrapped (see tests/CMakeLists.txt): they land here, so no
+// test waits for a person. A test queues the answers the next file dialogs
+// give and reads back what was asked.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct FakeFileDialog {
+    std::string initial; // initial path, "" when none was given
+    std::string title;
+    std::string patterns;
+    int mode;
+};
+
+struct FakeMessageBox {
+    std::string heading;
+    std::string text;
+    int flags;
+};
+
+// Every file dialog shown, in order.
+extern std::vector<FakeFileDialog> fake_file_dialogs;
+// What the next file dialogs return: a path, or "" for a cancelled dialog.
+// With nothing queued a dialog is cancelled.
+extern std::deque<std::string> fake_file_answers;
+// Every message box shown, in order.
+extern std::vector<FakeMessageBox> fake_message_boxes;
+// Number of file dialogs created and not yet destroyed.
+extern int fake_file_dialogs_open;
+
+void fake_dialogs_reset();
