@@ -237,7 +237,7 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
     choose(0, 5); // File > New, Open, Save, Save As, Edit Tags
     ASSERT_TRUE(showing(tags)) << "File > Edit Tags shows the tags dialog";
     click_element(tags, 2); // the Name field
-    run({"type", "--delay", "150", "Zoë Ñandú"});
+    run({"type", "--delay", "150", "Zoë Núñez"});
     usleep(300000);
     save_shot(tags, "dialog-tags.png");
     click_element(tags, 7); // Okay
@@ -257,7 +257,7 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
     ALLEGRO_CONFIG *ini = al_load_config_file((base + ".ini").c_str());
     ASSERT_NE(ini, nullptr);
     const char *name = al_get_config_value(ini, "Tags", "name");
-    EXPECT_STREQ(name ? name : "(none)", "Zoë Ñandú");
+    EXPECT_STREQ(name ? name : "(none)", "Zoë Núñez");
     al_destroy_config(ini);
     EXPECT_TRUE(retitled("zoe.png")) << "saved: the title names the file, without the marker";
 
