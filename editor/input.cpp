@@ -5,6 +5,7 @@
 #include "editor/app.h"
 #include "editor/canvas.h"
 #include "editor/commands.h"
+#include "editor/dialogs.h"
 #include "editor/layout.h"
 #include "editor/paint.h"
 #include "editor/undo.h"
@@ -148,11 +149,7 @@ void app_event_handler(ALLEGRO_EVENT *event, void *data)
         qvf_event_handler(event);
         if (!qvf_display)
             break;
-        const int w = al_get_display_width(qvf_display), h = al_get_display_height(qvf_display);
-        QVGUI_DIALOG *dialogs[] = {app->unsaved_dialog, app->tags_dialog, app->about_dialog};
-        for (QVGUI_DIALOG *dialog : dialogs)
-            if (dialog)
-                qvgui_center_dialog(dialog, w, h);
+        app_center_dialogs(app, al_get_display_width(qvf_display), al_get_display_height(qvf_display));
         break;
     }
     default:

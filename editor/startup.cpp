@@ -1,9 +1,11 @@
-// Start-up of the editor proper: settings, toolkit, menus, themes, label
-// font, interface bitmaps, canvases and the first avatar.
+// Start-up of the editor proper: the credit line, settings, toolkit, menus,
+// themes, dialogs, label font, interface bitmaps, canvases and the first
+// avatar.
 #include "editor/startup.h"
 
 #include "editor/app.h"
 #include "editor/commands.h"
+#include "editor/dialogs.h"
 #include "editor/layout.h"
 #include "editor/paint.h"
 #include "qvf/font.h"
@@ -49,6 +51,7 @@ static bool load_interface_bitmaps(APP_STATE *app)
 
 bool app_start_editor(APP_STATE *app)
 {
+    qvf_windows_text_to_utf8(APP_CREDIT_LINE, app->credit_line, sizeof app->credit_line);
     ui_load_config(app);
     if (!qvgui_init())
         return false;
@@ -57,6 +60,8 @@ bool app_start_editor(APP_STATE *app)
     if (app->menu_bar)
         qvf_attach_menu(app->menu_bar);
     if (!load_themes(app))
+        return false;
+    if (!app_build_dialogs(app))
         return false;
 
     app->label_font = qvf_generate_font("data/Signpgsc.ttf", 32, QVF_FONT_OUTLINE);

@@ -4,8 +4,9 @@
 
 struct APP_STATE;
 
-// Reads the editor's settings, brings up the dialog toolkit, the menus and
-// the themes, loads the label font and the interface bitmaps, creates the
-// two canvases and a blank avatar and installs the editor's event handler.
+// Makes the credit line, reads the editor's settings, brings up the dialog
+// toolkit, the menus, the themes and the dialogs, loads the label font and
+// the interface bitmaps, creates the two canvases and a blank avatar and
+// installs the editor's event handler.
 // False when any of them cannot be made; nothing made before is released.
 bool app_start_editor(APP_STATE *app);

@@ -147,3 +147,42 @@ bool test_window_has_property(int pid, const std::string &title, const char *nam
     XCloseDisplay(dpy);
     return found;
 }
+
+bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    bool found = false;
+    Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid);
+    XWindowAttributes attr;
+    Window child;
+    int ax = 0, ay = 0;
+    if (w && XGetWindowAttributes(dpy, w, &attr) &&
+        XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &ax, &ay, &child)) {
+        Atom type;
+        int format;
+        unsigned long items = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                               &type, &format, &items, &left, &data) == Success &&
+            data) {
+            if (items == 4 && format == 32) {
+                const long *extents = reinterpret_cast<long *>(data);
+                *frame = TestWindowFrame();
+                frame->x = ax;
+                frame->y = ay;
+                frame->width = attr.width;
+                frame->height = attr.height;
+                frame->left = static_cast<int>(extents[0]);
+                frame->right = static_cast<int>(extents[1]);
+                frame->top = static_cast<int>(extents[2]);
+                frame->bottom = static_cast<int>(extents[3]);
+                found = frame->top > 0;
+            }
+            XFree(data);
+        }
+    }
+    XCloseDisplay(dpy);
+    return found;
+}

@@ -18,3 +18,12 @@ bool test_request_close(int pid, const std::string &title);
 
 // True when the window carries the property `name`.
 bool test_window_has_property(int pid, const std::string &title, const char *name);
+
+// Where the window is on the screen (its client area, menu bar included) and
+// the frame the window manager drew around it.
+struct TestWindowFrame {
+    int x = 0, y = 0, width = 0, height = 0;
+    int left = 0, right = 0, top = 0, bottom = 0; // frame extents
+};
+// False when there is no such window or the window manager has not framed it.
+bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame);

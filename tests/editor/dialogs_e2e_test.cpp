@@ -1,0 +1,300 @@
+// The editor's dialogs in the built editor on a private X server with a
+// window manager, driven only with real input through xdotool: the native
+// menu bar, the keyboard, the window manager's close button and the GTK file
+// chooser. With PLD_DIALOG_SHOTS set to a directory, the three dialogs are
+// saved there as dialog-about.png, dialog-tags.png and dialog-unsaved.png.
+#include "editor/app.h"
+#include "editor/dialogs.h"
+#include "qvf/menu.h"
+#include "qvgui/qvgui.h"
+#include "support/run_program.h"
+#include "support/test_support.h"
+#include "support/x11_window.h"
+#include "support/x_session.h"
+
+#include <allegro5/allegro.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const suffix = " - Pello Deluxe Avatar Editor";
+const int area_w = 816, area_h = 848; // a 1920 x 1080 screen shows the 408 x 424 screen twice enlarged
+const int zoom = 2;
+
+std::string titled(const std::string &name)
+{
+    return name + suffix;
+}
+
+bool file_exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Files of the avatar kinds in a directory.
+std::vector<std::string> avatar_files(const std::string &dir)
+{
+    std::vector<std::string> found;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            const std::string name = e->d_name;
+            for (const char *ext : {".png", ".ini", ".qva"})
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0)
+                    found.push_back(name);
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+class DialogsEndToEnd : public testing::Test {
+protected:
+    TestXSession x;
+    TestChild child;
+    std::string saved_display, title, dir, home;
+    int ox = -1, oy = -1; // screen position of the drawing area
+    int T = 0;           // tool strip height
+    // The dialogs as the editor builds them from the same themes, centred
+    // on the same drawing area: where their buttons and fields are.
+    APP_STATE layout{};
+    unsigned box_rgb = 0; // the dialog background's colour
+    TestScreenGrab screen;
+
+    void SetUp() override
+    {
+        const char *display = getenv("DISPLAY");
+        saved_display = display ? display : "";
+        const std::string data = test_data_dir();
+        ALLEGRO_BITMAP *strip = al_load_bitmap((data + "/drawing_tool_0.pcx").c_str());
+        ALLEGRO_BITMAP *box = al_load_bitmap((data + "/theme_box.png").c_str());
+        ASSERT_TRUE(strip && box);
+        T = al_get_bitmap_height(strip);
+        unsigned char r, g, b;
+        al_unmap_rgb(al_get_pixel(box, al_get_bitmap_width(box) / 2, al_get_bitmap_height(box) / 2), &r, &g, &b);
+        box_rgb = static_cast<unsigned>(r) << 16 | static_cast<unsigned>(g) << 8 | b;
+        al_destroy_bitmap(strip);
+        al_destroy_bitmap(box);
+
+        layout.box_theme = qvgui_load_theme((data + "/box_theme.ini").c_str(), 0);
+        layout.button_theme = qvgui_load_theme((data + "/button_theme.ini").c_str(), 0);
+        layout.listbox_theme = qvgui_load_theme((data + "/listbox_theme.ini").c_str(), 0);
+        qvf_windows_text_to_utf8(APP_CREDIT_LINE, layout.credit_line, sizeof layout.credit_line);
+        ASSERT_TRUE(app_build_dialogs(&layout));
+        app_center_dialogs(&layout, area_w, area_h);
+
+        dir = test_make_temp_dir("dialogs-e2e");
+        home = test_make_temp_dir("dialogs-e2e-home");
+        ASSERT_TRUE(test_start_x_session(&x)) << "Xvfb and openbox must be installed";
+        setenv("DISPLAY", x.display.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (child.pid > 0)
+            test_finish(child, 0);
+        test_stop_x_session(&x);
+        if (saved_display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", saved_display.c_str(), 1);
+        for (QVGUI_DIALOG *d : {layout.unsaved_dialog, layout.about_dialog, layout.tags_dialog})
+            qvgui_destroy_dialog(d);
+        for (QVGUI_THEME *t : {layout.box_theme, layout.button_theme, layout.listbox_theme})
+            if (t)
+                qvgui_destroy_theme(t);
+    }
+
+    // Starts the editor and waits until its window is shown and placed.
+    void start()
+    {
+        title = titled("Untitled");
+        child = test_start_editor({}, dir, home);
+        ASSERT_TRUE(test_wait_for_window(child.pid, title, area_w, area_h, 60)) << "the editor starts untitled";
+        bool placed = false;
+        for (int attempt = 0; attempt < 100 && !placed; attempt++) {
+            int x1 = -1, y1 = -1;
+            usleep(200000);
+            placed = test_window_origin(child.pid, title, area_w, area_h, &x1, &y1) && x1 == ox && y1 == oy;
+            ox = x1;
+            oy = y1;
+        }
+        ASSERT_TRUE(placed) << "the window is shown and stays in place";
+        usleep(1000000); // the first frames and the menu refresh
+    }
+
+    // Waits for the window title to become `name` + suffix.
+    bool retitled(const std::string &name, double seconds = 10)
+    {
+        if (!test_wait_for_window(child.pid, titled(name), area_w, area_h, seconds))
+            return false;
+        title = titled(name);
+        return true;
+    }
+
+    void run(const std::vector<std::string> &args) { ASSERT_TRUE(test_xdotool(x, args)); }
+
+    void click_at(int sx, int sy)
+    {
+        run({"mousemove", std::to_string(sx), std::to_string(sy), "sleep", "0.15", "mousedown", "1", "sleep", "0.1",
+             "mouseup", "1", "sleep", "0.4"});
+    }
+    void click_element(const QVGUI_DIALOG *dialog, int index)
+    {
+        const QVGUI_ELEMENT &e = dialog->elements[index];
+        click_at(ox + e.x + e.w / 2, oy + e.y + e.h / 2);
+    }
+    void key(const char *name) { run({"keydown", name, "sleep", "0.1", "keyup", name, "sleep", "0.3"}); }
+
+    // Opens menu n of the bar (0 File, 1 Edit, 2 Tool, 3 Image, 4 Help): a
+    // click on File in the menu bar above the drawing area, then Right.
+    void open_menu(int n)
+    {
+        TestWindowFrame frame;
+        ASSERT_TRUE(test_window_frame(child.pid, title, &frame));
+        ASSERT_GT(oy - frame.y, 10) << "a menu bar above the drawing area";
+        click_at(frame.x + 20, (frame.y + oy) / 2);
+        for (int i = 0; i < n; i++)
+            key("Right");
+    }
+    // Chooses an item of menu n: `downs` times Down from the top, or Up
+    // once for the last item (downs < 0).
+    void choose(int menu, int downs)
+    {
+        open_menu(menu);
+        if (downs < 0)
+            key("Up");
+        for (int i = 0; i < downs; i++)
+            key("Down");
+        key("Return");
+        usleep(500000);
+    }
+
+    // The window manager's close button.
+    void press_close_button()
+    {
+        TestWindowFrame frame;
+        ASSERT_TRUE(test_window_frame(child.pid, title, &frame));
+        click_at(frame.x + frame.width + frame.right - 11, frame.y - frame.top / 2);
+    }
+
+    void look()
+    {
+        usleep(300000);
+        ASSERT_TRUE(test_grab_screen(ox, oy, area_w, area_h, &screen));
+    }
+
+    // True when the dialog's background shows where only it can be: in its
+    // left margin, halfway down.
+    bool showing(const QVGUI_DIALOG *dialog)
+    {
+        look();
+        const QVGUI_ELEMENT &box = dialog->elements[0];
+        return screen.at(box.x + 5, box.y + box.h / 2) == box_rgb;
+    }
+
+    void save_shot(const QVGUI_DIALOG *dialog, const char *name)
+    {
+        const char *shots = getenv("PLD_DIALOG_SHOTS");
+        if (!shots)
+            return;
+        const QVGUI_ELEMENT &box = dialog->elements[0];
+        const int margin = 16;
+        TestScreenGrab grab;
+        ASSERT_TRUE(test_grab_screen(ox + box.x - margin, oy + box.y - margin, box.w + 2 * margin,
+                                     box.h + 2 * margin, &grab));
+        EXPECT_TRUE(test_save_grab(grab, std::string(shots) + "/" + name));
+    }
+};
+
+// Help > About shows the about box; Okay closes it. File > Edit Tags, a name
+// typed with letters beyond ASCII, Okay: the avatar has unsaved changes; File
+// > Save As through the GTK file chooser writes the name into the tag file.
+TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
+{
+    start();
+    const QVGUI_DIALOG *about = layout.about_dialog, *tags = layout.tags_dialog;
+    ASSERT_FALSE(showing(about));
+    const unsigned under_about = screen.at(about->elements[0].x + 5, about->elements[0].y + about->elements[0].h / 2);
+
+    choose(4, -1); // Help > About, the last item
+    EXPECT_TRUE(showing(about)) << "Help > About shows the about box";
+    save_shot(about, "dialog-about.png");
+    click_element(about, 3); // Okay
+    EXPECT_FALSE(showing(about)) << "Okay closes it";
+    EXPECT_EQ(screen.at(about->elements[0].x + 5, about->elements[0].y + about->elements[0].h / 2), under_about)
+        << "the editor shows again";
+
+    choose(0, 5); // File > New, Open, Save, Save As, Edit Tags
+    ASSERT_TRUE(showing(tags)) << "File > Edit Tags shows the tags dialog";
+    click_element(tags, 2); // the Name field
+    run({"type", "--delay", "150", "Zoë Núñez"});
+    usleep(300000);
+    save_shot(tags, "dialog-tags.png");
+    click_element(tags, 7); // Okay
+    EXPECT_FALSE(showing(tags));
+    EXPECT_TRUE(retitled("*Untitled")) << "changed tags are an unsaved change";
+
+    choose(0, 4); // File > Save As
+    usleep(1500000); // the file chooser opens
+    const std::string base = dir + "/zoe";
+    run({"key", "--delay", "100", "ctrl+a"});
+    run({"type", "--delay", "30", base});
+    run({"sleep", "0.3", "key", "Return"});
+    for (int i = 0; i < 100 && !file_exists(base + ".qva"); i++)
+        usleep(100000);
+    ASSERT_TRUE(file_exists(base + ".ini")) << "Save As wrote the tag file";
+    EXPECT_TRUE(file_exists(base + ".png"));
+    ALLEGRO_CONFIG *ini = al_load_config_file((base + ".ini").c_str());
+    ASSERT_NE(ini, nullptr);
+    const char *name = al_get_config_value(ini, "Tags", "name");
+    EXPECT_STREQ(name ? name : "(none)", "Zoë Núñez");
+    al_destroy_config(ini);
+    EXPECT_TRUE(retitled("zoe.png")) << "saved: the title names the file, without the marker";
+
+    // Nothing unsaved: the close button ends the program at once.
+    press_close_button();
+    TestRun result;
+    ASSERT_TRUE(test_wait(child, 10, &result)) << "the editor ends";
+    child.pid = -1;
+    EXPECT_EQ(result.status, 0);
+}
+
+// With unsaved changes the window's close button asks; Cancel keeps the
+// editor running, Discard ends it with status 0 and writes nothing.
+TEST_F(DialogsEndToEnd, CloseButtonAsksAboutUnsavedChanges)
+{
+    start();
+    const QVGUI_DIALOG *unsaved = layout.unsaved_dialog;
+    // A black dot with the pencil.
+    click_at(ox + zoom * (323 + 8 + 4), oy + zoom * (T + 32 + 4));
+    click_at(ox + zoom * (5 * 20 + 2), oy + zoom * (T + 5 * 20 + 2));
+    ASSERT_TRUE(retitled("*Untitled")) << "the dot is an unsaved change";
+
+    press_close_button();
+    ASSERT_TRUE(showing(unsaved)) << "the close button asks about the unsaved changes";
+    save_shot(unsaved, "dialog-unsaved.png");
+    click_element(unsaved, 4); // Cancel
+    EXPECT_FALSE(showing(unsaved));
+    TestRun result;
+    EXPECT_FALSE(test_wait(child, 2, &result)) << "Cancel keeps the editor running";
+
+    press_close_button();
+    ASSERT_TRUE(showing(unsaved)) << "asked again";
+    click_element(unsaved, 3); // Discard
+    ASSERT_TRUE(test_wait(child, 10, &result)) << "Discard ends the editor";
+    child.pid = -1;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(avatar_files(dir).empty()) << "nothing was saved";
+}
+
+} // namespace
