@@ -57,25 +57,15 @@ int qvgui_editbox_proc(int msg, QVGUI_ELEMENT *d, int c)
     QVGUI_REQUIRE(d, "d");
     prepare(d, msg);
     const int length = ustrlen(qvgui_entry_text(d));
+    int answer;
+    if (qvgui_entry_message(msg, d, c, 0, true, &answer))
+        return answer;
     switch (msg) {
     case QVGUI_MSG_START:
         d->d2 = length;
         return QVGUI_D_O_K;
     case QVGUI_MSG_DRAW:
         return draw_box(d);
-    case QVGUI_MSG_CHAR:
-        return qvgui_entry_char(d, c, 0);
-    case QVGUI_MSG_KEYDOWN:
-    case QVGUI_MSG_KEYREPEAT:
-        return qvgui_entry_key(d, c, true);
-    case QVGUI_MSG_KEYUP:
-        return qvgui_entry_key_up(d, c);
-    case QVGUI_MSG_GOTMOUSE:
-        qvgui_entry_pointer_shape(d, true);
-        return QVGUI_D_O_K;
-    case QVGUI_MSG_LOSTMOUSE:
-        qvgui_entry_pointer_shape(d, false);
-        return QVGUI_D_O_K;
     case QVGUI_MSG_MOUSEDOWN:
         d->flags |= QVGUI_D_DIRTY;
         d->d2 = length;
@@ -85,9 +75,6 @@ int qvgui_editbox_proc(int msg, QVGUI_ELEMENT *d, int c)
     case QVGUI_MSG_LOSTFOCUS:
         d->d2 = length;
         return QVGUI_D_WANTFOCUS;
-    case QVGUI_MSG_TIMER:
-        d->ticks++;
-        return QVGUI_D_REDRAW;
     default:
         return QVGUI_D_O_K;
     }
