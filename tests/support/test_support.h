@@ -2,6 +2,7 @@
 #pragma once
 
 #include <allegro5/allegro.h>
+#include <functional>
 #include <string>
 
 // A fresh, empty directory under the test home; removed by nothing (the build
@@ -20,6 +21,12 @@ struct TestRGBA {
     bool operator==(const TestRGBA &o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y);
+
+// Saves an image of width × height (format by the name's extension) made as
+// a memory bitmap with the extra new-bitmap `flags`: pixel (x, y) is
+// pixel(x, y), or transparent everywhere without a `pixel` function.
+bool test_write_image(const std::string &path, int width, int height, int flags,
+                      const std::function<ALLEGRO_COLOR(int x, int y)> &pixel);
 
 // Saves a fully transparent image of width × height (format by the name's
 // extension); such files stay small however large the image they state.
