@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,6 +62,18 @@ bool test_write_image(const std::string &path, int width, int height, int flags,
 bool test_write_blank_image(const std::string &path, int width, int height)
 {
     return test_write_image(path, width, height, 0, nullptr);
+}
+
+std::set<std::string> test_dir_entries(const std::string &dir)
+{
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
 }
 
 TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y)

@@ -3,6 +3,7 @@
 
 #include <allegro5/allegro.h>
 #include <functional>
+#include <set>
 #include <string>
 
 // A fresh, empty directory under the test home; removed by nothing (the build
@@ -31,6 +32,10 @@ bool test_write_image(const std::string &path, int width, int height, int flags,
 // Saves a fully transparent image of width × height (format by the name's
 // extension); such files stay small however large the image they state.
 bool test_write_blank_image(const std::string &path, int width, int height);
+
+// The names in a directory, "." and ".." left out; empty when it cannot be
+// read.
+std::set<std::string> test_dir_entries(const std::string &dir);
 
 // Directory holding the built run-time data (the build's data/ folder).
 std::string test_data_dir();
