@@ -5,12 +5,12 @@
 // mazes with 1-pixel walls and corridors 7, 3 and 1 pixels wide (the last,
 // all single-pixel runs, is the hardest case for a fill by runs), and one
 // open area crossed by a few walls.
+#include "bench/bench_timing.h"
 #include "editor/flood_fill.h"
 
 #include <allegro5/allegro.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <stdint.h>
 #include <stdio.h>
@@ -152,17 +152,14 @@ bool same_bitmaps(ALLEGRO_BITMAP *a, ALLEGRO_BITMAP *b)
 template <typename Fill>
 double best_ms(ALLEGRO_BITMAP *original, ALLEGRO_BITMAP **result, Fill fill)
 {
-    double best = 1e30;
-    for (int i = 0; i < ROUNDS; i++) {
-        if (*result)
-            al_destroy_bitmap(*result);
-        *result = al_clone_bitmap(original);
-        auto start = std::chrono::steady_clock::now();
-        fill(*result);
-        auto end = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return best;
+    return bench_best_ms(
+        ROUNDS,
+        [&] {
+            if (*result)
+                al_destroy_bitmap(*result);
+            *result = al_clone_bitmap(original);
+        },
+        [&] { fill(*result); });
 }
 
 } // namespace

@@ -6,23 +6,16 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "core/packfile.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string make_text(size_t size)
 {
@@ -156,13 +149,7 @@ std::string zlib_unpack(const std::string &packed, size_t expected)
 template <typename Fn>
 double best_time(Fn fn, int runs = 3)
 {
-    double best = 1e9;
-    for (int i = 0; i < runs; i++) {
-        auto start = Clock::now();
-        fn();
-        best = std::min(best, seconds_since(start));
-    }
-    return best;
+    return bench_best_ms(runs, fn) / 1000.0;
 }
 
 } // namespace

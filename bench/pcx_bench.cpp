@@ -1,6 +1,7 @@
 // Decodes the same large 8-bit and 24-bit PCX images with the editor's PCX
 // loader and with Allegro's own, and prints the time of each and their ratio
 // (below 1.0 means the editor's loader is faster).
+#include "bench/bench_timing.h"
 #include "core/pcx.h"
 #include "tests/core/pcx_writer.h"
 
@@ -55,16 +56,16 @@ double best_ms(std::string &bytes, Load load)
     double best = 1e30;
     for (int i = 0; i < ROUNDS; i++) {
         ALLEGRO_FILE *file = al_open_memfile(&bytes[0], static_cast<int64_t>(bytes.size()), "r");
-        auto start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         ALLEGRO_BITMAP *bitmap = load(file);
-        auto end = std::chrono::steady_clock::now();
+        const double ms = bench_ms_since(start);
         al_fclose(file);
         if (!bitmap) {
             printf("decode failed\n");
             return -1;
         }
         al_destroy_bitmap(bitmap);
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+        best = std::min(best, ms);
     }
     return best;
 }

@@ -5,6 +5,8 @@
 // the ratio shows what the preview itself adds to loading the program.
 //
 // Usage: preview_bench [program [runs]]  (default: the built editor, 30 runs)
+#include "tests/support/exec_args.h"
+
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>
 
@@ -42,16 +44,9 @@ Sample run_once(const std::string &exe, const std::vector<std::string> &args, co
             continue;
         env_strings.push_back(entry);
     }
-    std::vector<char *> envp;
-    for (std::string &e : env_strings)
-        envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-    std::vector<std::string> arg_strings{exe};
-    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : arg_strings)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
+    std::vector<char *> envp = test_c_strings(env_strings);
+    std::vector<std::string> arg_strings = test_command_line(exe, args);
+    std::vector<char *> argv = test_c_strings(arg_strings);
 
     fflush(stdout);
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);

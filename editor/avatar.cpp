@@ -2,6 +2,7 @@
 
 #include "core/palette_loaders.h"
 #include "editor/file_replace.h"
+#include "editor/paint.h"
 #include "qvf/animation.h"
 #include "qvf/image_size.h"
 #include "qvf/record.h"
@@ -223,19 +224,15 @@ bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename)
         return false;
 
     ALLEGRO_STATE state;
-    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER | ALLEGRO_STATE_TRANSFORM);
-    al_set_target_bitmap(image);
-    ALLEGRO_TRANSFORM identity;
-    al_identity_transform(&identity);
-    al_use_transform(&identity);
-    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
-    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    app_begin_paint(&state, image);
+    al_clear_to_color(app_transparent());
+    app_blend_normal();
     for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
         ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(avatar, i);
         if (face)
             al_draw_bitmap(face, static_cast<float>(i * w), 0, 0);
     }
-    al_restore_state(&state);
+    app_end_paint(&state);
 
     // Both files are written beside their targets first and renamed into
     // place only when both were written, so a failed save leaves the

@@ -2,6 +2,7 @@
 #include "editor/app.h"
 #include "editor/avatar.h"
 #include "editor/commands.h"
+#include "editor/paint.h"
 #include "editor/undo.h"
 #include "qvf/menu.h"
 
@@ -39,15 +40,11 @@ ALLEGRO_BITMAP *copy_selected(const APP_STATE *app, ALLEGRO_BITMAP *face)
     if (!copy)
         return nullptr;
     ALLEGRO_STATE saved;
-    al_store_state(&saved, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER | ALLEGRO_STATE_TRANSFORM);
-    al_set_target_bitmap(copy);
-    ALLEGRO_TRANSFORM identity;
-    al_identity_transform(&identity);
-    al_use_transform(&identity);
-    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
-    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    app_begin_paint(&saved, copy);
+    al_clear_to_color(app_transparent());
+    app_blend_normal();
     al_draw_bitmap(face, static_cast<float>(-app->select_left), static_cast<float>(-app->select_top), 0);
-    al_restore_state(&saved);
+    app_end_paint(&saved);
     return copy;
 }
 
@@ -55,20 +52,16 @@ ALLEGRO_BITMAP *copy_selected(const APP_STATE *app, ALLEGRO_BITMAP *face)
 void clear_face(const APP_STATE *app, ALLEGRO_BITMAP *face, bool whole)
 {
     ALLEGRO_STATE saved;
-    al_store_state(&saved, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER | ALLEGRO_STATE_TRANSFORM);
-    al_set_target_bitmap(face);
-    ALLEGRO_TRANSFORM identity;
-    al_identity_transform(&identity);
-    al_use_transform(&identity);
+    app_begin_paint(&saved, face);
     if (whole) {
-        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        al_clear_to_color(app_transparent());
     } else {
-        al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_ZERO);
+        app_blend_copy();
         al_draw_filled_rectangle(static_cast<float>(app->select_left), static_cast<float>(app->select_top),
                                  static_cast<float>(app->select_right), static_cast<float>(app->select_bottom),
-                                 al_map_rgba(0, 0, 0, 0));
+                                 app_transparent());
     }
-    al_restore_state(&saved);
+    app_end_paint(&saved);
 }
 
 // Commits a lifted selection into its face first, so what follows works on

@@ -4,6 +4,7 @@
 #include "editor/avatar.h"
 #include "editor/commands.h"
 #include "editor/file_dialog.h"
+#include "editor/paint.h"
 #include "editor/undo.h"
 #include "qvf/menu.h"
 
@@ -32,19 +33,16 @@ int run_image_operation(APP_STATE *app, DRAW_FACE draw)
     undo_store(app);
 
     ALLEGRO_STATE saved;
-    al_store_state(&saved, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER | ALLEGRO_STATE_TRANSFORM);
-    ALLEGRO_TRANSFORM identity;
-    al_identity_transform(&identity);
-    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
-    al_set_target_bitmap(app->canvas);
-    al_use_transform(&identity);
-    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    app_begin_paint(&saved, app->canvas);
+    app_blend_normal();
+    al_clear_to_color(app_transparent());
     draw(face, static_cast<float>(al_get_bitmap_width(face)), static_cast<float>(al_get_bitmap_height(face)));
-    al_set_target_bitmap(face);
-    al_use_transform(&identity);
-    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    app_end_paint(&saved);
+    app_begin_paint(&saved, face);
+    app_blend_normal();
+    al_clear_to_color(app_transparent());
     al_draw_bitmap(app->canvas, 0, 0, 0);
-    al_restore_state(&saved);
+    app_end_paint(&saved);
     qvf_refresh_menus();
     return 0;
 }
@@ -166,18 +164,14 @@ int ui_menu_proc_image_load(int, void *data)
     undo_store(app);
 
     ALLEGRO_STATE saved;
-    al_store_state(&saved, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_BLENDER | ALLEGRO_STATE_TRANSFORM);
-    al_set_target_bitmap(face);
-    ALLEGRO_TRANSFORM identity;
-    al_identity_transform(&identity);
-    al_use_transform(&identity);
-    al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
-    al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+    app_begin_paint(&saved, face);
+    app_blend_normal();
+    al_clear_to_color(app_transparent());
     al_draw_scaled_bitmap(image, 0, 0, static_cast<float>(al_get_bitmap_width(image)),
                           static_cast<float>(al_get_bitmap_height(image)), 0, 0,
                           static_cast<float>(al_get_bitmap_width(face)),
                           static_cast<float>(al_get_bitmap_height(face)), 0);
-    al_restore_state(&saved);
+    app_end_paint(&saved);
     al_destroy_bitmap(image);
     qvf_refresh_menus();
     return 0;

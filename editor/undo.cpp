@@ -54,6 +54,26 @@ PELLO_AVATAR *load_snapshot(const char *prefix, int number)
     return path.empty() ? nullptr : pello_load_avatar(path.c_str(), nullptr);
 }
 
+// Makes the newest snapshot of one direction (`prefix`, `*count` of them)
+// the picture. The current picture exists nowhere else, so the step is taken
+// only when store_other wrote it as a snapshot of the other direction first.
+bool take_newest_snapshot(APP_STATE *app, const char *prefix, int *count, bool (*store_other)(APP_STATE *))
+{
+    if (*count <= 0)
+        return false;
+    PELLO_AVATAR *loaded = load_snapshot(prefix, *count - 1);
+    if (!loaded)
+        return false;
+    if (!store_other(app)) {
+        pello_destroy_avatar(loaded);
+        return false;
+    }
+    pello_destroy_avatar(app->avatar);
+    app->avatar = loaded;
+    (*count)--;
+    return true;
+}
+
 }  // namespace
 
 const char *undo_history_directory(void)
@@ -139,41 +159,19 @@ void redo_reset(void)
     redo_states = 0;
 }
 
-// The current picture exists nowhere else, so a step is taken only when it
-// was written as a snapshot of the other direction first.
 bool undo_restore(APP_STATE *app)
 {
-    if (undo_states <= 0)
+    if (!take_newest_snapshot(app, "undo_", &undo_states, redo_store))
         return false;
-    PELLO_AVATAR *loaded = load_snapshot("undo_", undo_states - 1);
-    if (!loaded)
-        return false;
-    if (!redo_store(app)) {
-        pello_destroy_avatar(loaded);
-        return false;
-    }
-    pello_destroy_avatar(app->avatar);
-    app->avatar = loaded;
     app->modified--;
-    undo_states--;
     app_update_window_title(app);
     return true;
 }
 
 bool redo_restore(APP_STATE *app)
 {
-    if (redo_states <= 0)
+    if (!take_newest_snapshot(app, "redo_", &redo_states, _undo_store))
         return false;
-    PELLO_AVATAR *loaded = load_snapshot("redo_", redo_states - 1);
-    if (!loaded)
-        return false;
-    if (!_undo_store(app)) {
-        pello_destroy_avatar(loaded);
-        return false;
-    }
-    pello_destroy_avatar(app->avatar);
-    app->avatar = loaded;
-    redo_states--;
     app_update_window_title(app);
     return true;
 }

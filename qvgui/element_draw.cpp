@@ -1,6 +1,7 @@
 // Drawing helpers shared by the standard element procedures.
 #include "qvgui/element_draw.h"
 
+#include "qvf/draw.h"
 #include "utf8/unicode.h"
 
 #include <algorithm>
@@ -81,13 +82,7 @@ void render_split_text(const ALLEGRO_FONT *font, ALLEGRO_COLOR color, float x, f
 
 ALLEGRO_COLOR interpolate_colour(ALLEGRO_COLOR a, ALLEGRO_COLOR b, int t)
 {
-    float f = std::min(std::max(static_cast<float>(t) / 64.0f, 0.0f), 1.0f);
-    ALLEGRO_COLOR c;
-    c.r = a.r + f * (b.r - a.r);
-    c.g = a.g + f * (b.g - a.g);
-    c.b = a.b + f * (b.b - a.b);
-    c.a = a.a + f * (b.a - a.a);
-    return c;
+    return interpolate(a, b, std::min(std::max(static_cast<float>(t) / 64.0f, 0.0f), 1.0f));
 }
 
 int qvgui_line_height(const ALLEGRO_FONT *font)

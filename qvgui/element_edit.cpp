@@ -136,6 +136,9 @@ int qvgui_edit_proc(int msg, QVGUI_ELEMENT *d, int c)
 {
     QVGUI_REQUIRE(d, "d");
     const Window window = prepare(d);
+    int answer;
+    if (qvgui_entry_message(msg, d, c, d->aux1, false, &answer))
+        return answer;
     switch (msg) {
     case QVGUI_MSG_START:
         d->d2 = window.length;
@@ -149,26 +152,10 @@ int qvgui_edit_proc(int msg, QVGUI_ELEMENT *d, int c)
     case QVGUI_MSG_WANTFOCUS:
         d->d2 = std::min(std::max(d->d2, 0), window.length);
         return QVGUI_D_WANTFOCUS;
-    case QVGUI_MSG_CHAR:
-        return qvgui_entry_char(d, c, d->aux1);
-    case QVGUI_MSG_KEYDOWN:
-    case QVGUI_MSG_KEYREPEAT:
-        return qvgui_entry_key(d, c, false);
-    case QVGUI_MSG_KEYUP:
-        return qvgui_entry_key_up(d, c);
-    case QVGUI_MSG_GOTMOUSE:
-        qvgui_entry_pointer_shape(d, true);
-        return QVGUI_D_O_K;
-    case QVGUI_MSG_LOSTMOUSE:
-        qvgui_entry_pointer_shape(d, false);
-        return QVGUI_D_O_K;
     case QVGUI_MSG_MOUSEDOWN:
         place_cursor(d, window);
         d->flags |= QVGUI_D_DIRTY;
         return QVGUI_D_WANTFOCUS;
-    case QVGUI_MSG_TIMER:
-        d->ticks++;
-        return QVGUI_D_REDRAW;
     default:
         return QVGUI_D_O_K;
     }

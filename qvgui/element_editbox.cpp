@@ -2,6 +2,7 @@
 // scroll bar of its own at its right edge or by the scroll element after it.
 #include "qvgui/element_draw.h"
 #include "qvgui/element_proc.h"
+#include "qvgui/scroll_bar.h"
 #include "qvgui/text_entry.h"
 #include "qvgui/wrapped_text.h"
 #include "utf8/require.h"
@@ -13,47 +14,14 @@
 
 namespace {
 
-// The scroll element after the box, when the box says it has one.
-QVGUI_ELEMENT *separate_bar(QVGUI_ELEMENT *d)
-{
-    if (!(d->flags & QVGUI_D_SCROLLBAR))
-        return nullptr;
-    QVGUI_ELEMENT *next = d + 1;
-    return next->proc == qvgui_scroll_proc ? next : nullptr;
-}
-
 void prepare(QVGUI_ELEMENT *d, int msg)
 {
-    if (QVGUI_ELEMENT *bar = separate_bar(d)) {
-        if (msg != QVGUI_MSG_START) {
-            d->aux2 = d->h + bar->d1;
-            d->aux3 = bar->d2;
-            if (bar->flags & QVGUI_D_DIRTY)
-                d->flags |= QVGUI_D_DIRTY;
-        }
+    if (QVGUI_ELEMENT *bar = qvgui_separate_scroll_bar(d)) {
+        if (msg != QVGUI_MSG_START)
+            qvgui_follow_scroll_bar(d, bar);
     }
     const int length = ustrlen(qvgui_entry_text(d));
     d->d2 = std::min(std::max(d->d2, 0), length);
-}
-
-// The built-in scroll bar, made up for drawing.
-QVGUI_ELEMENT made_up_bar(const QVGUI_ELEMENT *d)
-{
-    QVGUI_ELEMENT bar = {};
-    bar.proc = qvgui_scroll_proc;
-    bar.x = d->x + d->w - d->aux1;
-    bar.y = d->y;
-    bar.w = d->aux1;
-    bar.h = d->h;
-    bar.theme = d->theme;
-    bar.flags = d->flags;
-    bar.d1 = d->aux2 - d->h;
-    bar.d2 = d->aux3;
-    bar.mouse_x = d->mouse_x;
-    bar.mouse_y = d->mouse_y;
-    bar.display = d->display;
-    bar.root = d->root;
-    return bar;
 }
 
 int draw_box(QVGUI_ELEMENT *d)
@@ -75,8 +43,8 @@ int draw_box(QVGUI_ELEMENT *d)
         }
     }
     // The scroll bar needs a range: a text taller than the box.
-    if (d->aux1 >= 1 && !separate_bar(d) && d->aux2 - d->h >= 1) {
-        QVGUI_ELEMENT bar = made_up_bar(d);
+    if (d->aux1 >= 1 && !qvgui_separate_scroll_bar(d) && d->aux2 - d->h >= 1) {
+        QVGUI_ELEMENT bar = qvgui_made_up_scroll_bar(d, d->aux2 - d->h, d->aux3);
         return qvgui_slider_proc(QVGUI_MSG_DRAW, &bar, 0);
     }
     return QVGUI_D_O_K;
@@ -89,25 +57,15 @@ int qvgui_editbox_proc(int msg, QVGUI_ELEMENT *d, int c)
     QVGUI_REQUIRE(d, "d");
     prepare(d, msg);
     const int length = ustrlen(qvgui_entry_text(d));
+    int answer;
+    if (qvgui_entry_message(msg, d, c, 0, true, &answer))
+        return answer;
     switch (msg) {
     case QVGUI_MSG_START:
         d->d2 = length;
         return QVGUI_D_O_K;
     case QVGUI_MSG_DRAW:
         return draw_box(d);
-    case QVGUI_MSG_CHAR:
-        return qvgui_entry_char(d, c, 0);
-    case QVGUI_MSG_KEYDOWN:
-    case QVGUI_MSG_KEYREPEAT:
-        return qvgui_entry_key(d, c, true);
-    case QVGUI_MSG_KEYUP:
-        return qvgui_entry_key_up(d, c);
-    case QVGUI_MSG_GOTMOUSE:
-        qvgui_entry_pointer_shape(d, true);
-        return QVGUI_D_O_K;
-    case QVGUI_MSG_LOSTMOUSE:
-        qvgui_entry_pointer_shape(d, false);
-        return QVGUI_D_O_K;
     case QVGUI_MSG_MOUSEDOWN:
         d->flags |= QVGUI_D_DIRTY;
         d->d2 = length;
@@ -117,9 +75,6 @@ int qvgui_editbox_proc(int msg, QVGUI_ELEMENT *d, int c)
     case QVGUI_MSG_LOSTFOCUS:
         d->d2 = length;
         return QVGUI_D_WANTFOCUS;
-    case QVGUI_MSG_TIMER:
-        d->ticks++;
-        return QVGUI_D_REDRAW;
     default:
         return QVGUI_D_O_K;
     }

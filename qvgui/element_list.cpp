@@ -6,6 +6,7 @@
 #include "qvgui/element_proc.h"
 
 #include "qvgui/element_draw.h"
+#include "qvgui/scroll_bar.h"
 #include "utf8/require.h"
 
 #include <allegro5/allegro_font.h>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace {
 
@@ -51,21 +51,8 @@ ListLayout lay_out(QVGUI_ELEMENT *d)
 
     layout.has_bar = d->aux1 > 0 && range > 0;
 
-    QVGUI_ELEMENT &bar = layout.bar;
-    std::memset(&bar, 0, sizeof bar);
-    bar.proc = qvgui_scroll_proc;
-    bar.x = d->x + d->w - d->aux1;
-    bar.y = d->y;
-    bar.w = d->aux1;
-    bar.h = d->h;
-    bar.theme = d->theme;
-    bar.flags = d->flags;
-    bar.d1 = clamp_to_int(range);
-    bar.d2 = clamp_to_int(static_cast<long long>(d->d2) * layout.line);
-    bar.mouse_x = d->mouse_x;
-    bar.mouse_y = d->mouse_y;
-    bar.root = d->root;
-    bar.display = d->display;
+    layout.bar = qvgui_made_up_scroll_bar(d, clamp_to_int(range),
+                                          clamp_to_int(static_cast<long long>(d->d2) * layout.line));
     return layout;
 }
 

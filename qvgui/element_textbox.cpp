@@ -5,45 +5,16 @@
 #include "qvgui/element_proc.h"
 
 #include "qvgui/element_draw.h"
+#include "qvgui/scroll_bar.h"
 #include "qvgui/wrapped_text.h"
 #include "utf8/require.h"
 
-#include <cstring>
-
 namespace {
-
-QVGUI_ELEMENT *separate_bar(QVGUI_ELEMENT *d)
-{
-    if (!(d->flags & QVGUI_D_SCROLLBAR))
-        return nullptr;
-    QVGUI_ELEMENT *next = d + 1;
-    return next->proc == qvgui_scroll_proc ? next : nullptr;
-}
-
-QVGUI_ELEMENT made_up_bar(const QVGUI_ELEMENT *d)
-{
-    QVGUI_ELEMENT bar;
-    std::memset(&bar, 0, sizeof bar);
-    bar.proc = qvgui_scroll_proc;
-    bar.x = d->x + d->w - d->aux1;
-    bar.y = d->y;
-    bar.w = d->aux1;
-    bar.h = d->h;
-    bar.theme = d->theme;
-    bar.flags = d->flags;
-    bar.d1 = d->aux2 - d->h;
-    bar.d2 = d->aux3;
-    bar.mouse_x = d->mouse_x;
-    bar.mouse_y = d->mouse_y;
-    bar.root = d->root;
-    bar.display = d->display;
-    return bar;
-}
 
 // Hands a message to the made-up bar and takes its state back.
 int to_made_up_bar(QVGUI_ELEMENT *d, int msg, int c)
 {
-    QVGUI_ELEMENT bar = made_up_bar(d);
+    QVGUI_ELEMENT bar = qvgui_made_up_scroll_bar(d, d->aux2 - d->h, d->aux3);
     int answer = qvgui_scroll_proc(msg, &bar, c);
     d->aux2 = d->h + bar.d1;
     d->aux3 = bar.d2;
@@ -81,13 +52,9 @@ void draw_text(QVGUI_ELEMENT *d)
 int qvgui_textbox_proc(int msg, QVGUI_ELEMENT *d, int c)
 {
     QVGUI_REQUIRE(d, "d");
-    QVGUI_ELEMENT *bar = separate_bar(d);
-    if (bar && msg != QVGUI_MSG_START) {
-        d->aux2 = d->h + bar->d1;
-        d->aux3 = bar->d2;
-        if (bar->flags & QVGUI_D_DIRTY)
-            d->flags |= QVGUI_D_DIRTY;
-    }
+    QVGUI_ELEMENT *bar = qvgui_separate_scroll_bar(d);
+    if (bar && msg != QVGUI_MSG_START)
+        qvgui_follow_scroll_bar(d, bar);
     bool own_bar = !bar && d->aux1 > 0;
     switch (msg) {
     case QVGUI_MSG_START:

@@ -140,3 +140,30 @@ void qvgui_entry_pointer_shape(QVGUI_ELEMENT *d, bool over)
     al_set_system_mouse_cursor(d->display,
                                over ? ALLEGRO_SYSTEM_MOUSE_CURSOR_EDIT : ALLEGRO_SYSTEM_MOUSE_CURSOR_DEFAULT);
 }
+
+bool qvgui_entry_message(int msg, QVGUI_ELEMENT *d, int c, int byte_limit, bool multi_line, int *answer)
+{
+    switch (msg) {
+    case QVGUI_MSG_CHAR:
+        *answer = qvgui_entry_char(d, c, byte_limit);
+        return true;
+    case QVGUI_MSG_KEYDOWN:
+    case QVGUI_MSG_KEYREPEAT:
+        *answer = qvgui_entry_key(d, c, multi_line);
+        return true;
+    case QVGUI_MSG_KEYUP:
+        *answer = qvgui_entry_key_up(d, c);
+        return true;
+    case QVGUI_MSG_GOTMOUSE:
+    case QVGUI_MSG_LOSTMOUSE:
+        qvgui_entry_pointer_shape(d, msg == QVGUI_MSG_GOTMOUSE);
+        *answer = QVGUI_D_O_K;
+        return true;
+    case QVGUI_MSG_TIMER:
+        d->ticks++; // the caret blinks
+        *answer = QVGUI_D_REDRAW;
+        return true;
+    default:
+        return false;
+    }
+}

@@ -20,6 +20,12 @@ int qvgui_entry_key_up(QVGUI_ELEMENT *d, int keycode);
 // The edit cursor shape over the entry, the default one elsewhere.
 void qvgui_entry_pointer_shape(QVGUI_ELEMENT *d, bool over);
 
+// The messages the entry and the box answer alike: typing (CHAR, with
+// byte_limit), the editing keys (KEYDOWN, KEYREPEAT, KEYUP), the pointer's
+// shape (GOTMOUSE, LOSTMOUSE) and the caret's blink (TIMER). True with the
+// answer in *answer for those; false for any other message.
+bool qvgui_entry_message(int msg, QVGUI_ELEMENT *d, int c, int byte_limit, bool multi_line, int *answer);
+
 // Word moves from a cursor position over a text of length characters.
 int qvgui_word_left(const char *text, int cursor);
 int qvgui_word_right(const char *text, int cursor, int length);

@@ -17,30 +17,23 @@ inline ALLEGRO_COLOR avatar_test_color(int face, int x, int y)
                        static_cast<unsigned char>(y * 4), 255);
 }
 
+// Saves a PNG of width × height with the given pixels, whatever the name:
+// saved under a ".png" name first, then renamed.
+inline bool avatar_write_png(const std::string &path, int width, int height, int flags,
+                             const std::function<ALLEGRO_COLOR(int x, int y)> &pixel)
+{
+    const std::string png = path + ".tmp.png";
+    return test_write_image(png, width, height, flags, pixel) && rename(png.c_str(), path.c_str()) == 0;
+}
+
 // Saves a PNG of width × height whose face-sized quarters carry
 // avatar_test_color; columns past 4 × (width / 4) are pure white.
 inline bool avatar_write_image(const std::string &path, int width, int height)
 {
-    ALLEGRO_STATE state;
-    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_TARGET_BITMAP);
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    ALLEGRO_BITMAP *image = al_create_bitmap(width, height);
-    bool ok = false;
-    if (image) {
-        al_set_target_bitmap(image);
-        al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY);
-        int w = width / 4;
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
-                al_put_pixel(x, y, x < 4 * w ? avatar_test_color(x / w, x % w, y) : al_map_rgb(255, 255, 255));
-        al_unlock_bitmap(image);
-        // Always PNG, whatever the name: saved under a ".png" name first.
-        std::string png = path + ".tmp.png";
-        ok = al_save_bitmap(png.c_str(), image) && rename(png.c_str(), path.c_str()) == 0;
-        al_destroy_bitmap(image);
-    }
-    al_restore_state(&state);
-    return ok;
+    const int w = width / 4;
+    return avatar_write_png(path, width, height, 0, [w](int x, int y) {
+        return x < 4 * w ? avatar_test_color(x / w, x % w, y) : al_map_rgb(255, 255, 255);
+    });
 }
 
 // A 24-bit PCX of width × height whose pixel (x, y) is (x, y, 7), written
@@ -66,28 +59,10 @@ inline std::string avatar_pcx_bytes(int width, int height)
 // from it shows any change in how pixels travel from the avatar to the .qva.
 inline bool avatar_write_translucent_image(const std::string &path)
 {
-    ALLEGRO_STATE state;
-    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_TARGET_BITMAP);
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
-    ALLEGRO_BITMAP *image = al_create_bitmap(256, 58);
-    bool ok = false;
-    if (image) {
-        al_set_target_bitmap(image);
-        al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY);
-        for (int y = 0; y < 58; y++) {
-            for (int x = 0; x < 256; x++) {
-                const int r = x * 5 + y, g = y * 4 + x / 64, b = x * y;
-                const int a = (x * 7 + y * 13) % 5 == 0 ? 0 : x * 7 + y * 13;
-                al_put_pixel(x, y,
-                             al_map_rgba(static_cast<unsigned char>(r & 0xFF), static_cast<unsigned char>(g & 0xFF),
-                                         static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(a & 0xFF)));
-            }
-        }
-        al_unlock_bitmap(image);
-        std::string png = path + ".tmp.png";
-        ok = al_save_bitmap(png.c_str(), image) && rename(png.c_str(), path.c_str()) == 0;
-        al_destroy_bitmap(image);
-    }
-    al_restore_state(&state);
-    return ok;
+    return avatar_write_png(path, 256, 58, ALLEGRO_NO_PREMULTIPLIED_ALPHA, [](int x, int y) {
+        const int r = x * 5 + y, g = y * 4 + x / 64, b = x * y;
+        const int a = (x * 7 + y * 13) % 5 == 0 ? 0 : x * 7 + y * 13;
+        return al_map_rgba(static_cast<unsigned char>(r & 0xFF), static_cast<unsigned char>(g & 0xFF),
+                           static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(a & 0xFF));
+    });
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,17 +31,7 @@ protected:
 
     std::string file(const std::string &name) const { return dir + "/" + name; }
 
-    std::set<std::string> entries() const
-    {
-        std::set<std::string> names;
-        if (DIR *d = opendir(dir.c_str())) {
-            while (struct dirent *e = readdir(d))
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-                    names.insert(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
+    std::set<std::string> entries() const { return test_dir_entries(dir); }
 };
 
 TEST_F(AvatarSave, AFileThatCannotBeWrittenFailsTheSaveAndKeepsThePreviousAvatar)

@@ -6,7 +6,6 @@
 #include "core/palette_loaders.h"
 #include "editor/screen.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,17 +17,7 @@ namespace {
 
 class FileCommands : public CommandTest {
 protected:
-    std::set<std::string> entries() const
-    {
-        std::set<std::string> names;
-        if (DIR *d = opendir(dir.c_str())) {
-            while (struct dirent *e = readdir(d))
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-                    names.insert(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
+    std::set<std::string> entries() const { return test_dir_entries(dir); }
 
     std::string config(const char *key) const
     {

@@ -22,33 +22,19 @@ int callback(QVGUI_ELEMENT *d, void *user_data)
     return 0; // ignored either way
 }
 
-class ButtonTest : public ::testing::Test {
+class ButtonTest : public PlayerFixture {
 protected:
     QVGUI_DIALOG *dialog = nullptr;
-    ALLEGRO_EVENT_QUEUE *queue = nullptr;
-    InputDriver input;
     int user_data = 42;
 
     void SetUp() override
     {
-        reset_input_state();
+        PlayerFixture::SetUp();
         calls.clear();
-        dialog = qvgui_create_dialog();
-        queue = al_create_event_queue();
+        dialog = new_dialog();
         // A background to release on.
         qvgui_dialog_add_element(dialog, nullptr, qvgui_box_proc, 0, 0, 200, 100, 0, 0, 0, 0, nullptr, nullptr,
                                  nullptr);
-    }
-
-    void TearDown() override
-    {
-        close_all_dialogs();
-        qvgui_destroy_dialog(dialog);
-        ALLEGRO_EVENT e;
-        while (al_get_next_event(queue, &e))
-            release_event(&e);
-        al_destroy_event_queue(queue);
-        reset_input_state();
     }
 
     QVGUI_ELEMENT *add_button(QVGUI_ELEMENT_PROC proc, uint64_t flags, bool with_callback = false)

@@ -15,29 +15,15 @@ namespace {
 
 const TestRGBA BLACK = {0, 0, 0, 255};
 
-class EditTest : public ::testing::Test {
+class EditTest : public PlayerFixture {
 protected:
     QVGUI_DIALOG *dialog = nullptr;
-    ALLEGRO_EVENT_QUEUE *queue = nullptr;
-    InputDriver input;
     char text[64] = "";
 
     void SetUp() override
     {
-        reset_input_state();
-        dialog = qvgui_create_dialog();
-        queue = al_create_event_queue();
-    }
-
-    void TearDown() override
-    {
-        close_all_dialogs();
-        qvgui_destroy_dialog(dialog);
-        ALLEGRO_EVENT e;
-        while (al_get_next_event(queue, &e))
-            release_event(&e);
-        al_destroy_event_queue(queue);
-        reset_input_state();
+        PlayerFixture::SetUp();
+        dialog = new_dialog();
     }
 
     // A field at (10, 10), 200 x 12, holding initial, focused when shown.

@@ -26,25 +26,17 @@ const char *get_number(int index, int *count, void *)
     return numbers[index];
 }
 
-class ToggleInDialogTest : public ::testing::Test {
+class ToggleInDialogTest : public PlayerFixture {
 protected:
     QVGUI_DIALOG *dialog = nullptr;
-    InputDriver input;
 
     void SetUp() override
     {
-        reset_input_state();
+        PlayerFixture::SetUp();
         slider_values.clear();
-        dialog = qvgui_create_dialog();
+        dialog = new_dialog();
         // A background to release on.
         add(qvgui_box_proc, 0, 0, 400, 300, 0);
-    }
-
-    void TearDown() override
-    {
-        close_all_dialogs();
-        qvgui_destroy_dialog(dialog);
-        reset_input_state();
     }
 
     QVGUI_ELEMENT *add(QVGUI_ELEMENT_PROC proc, int x, int y, int w, int h, uint64_t flags, int d1 = 0, int d2 = 0,

@@ -148,3 +148,39 @@ inline void release_event(ALLEGRO_EVENT *event)
     if (ALLEGRO_EVENT_TYPE_IS_USER(event->type))
         al_unref_user_event(&event->user);
 }
+
+// What the player tests share: the dialogs they made, a queue for the
+// toolkit's events and the input driver. Each test starts from the same
+// input state; afterwards every dialog is closed and destroyed and the
+// queue's events are released.
+class PlayerFixture : public ::testing::Test {
+protected:
+    std::vector<QVGUI_DIALOG *> dialogs;
+    ALLEGRO_EVENT_QUEUE *queue = nullptr;
+    InputDriver input;
+
+    void SetUp() override
+    {
+        reset_input_state();
+        queue = al_create_event_queue();
+    }
+
+    void TearDown() override
+    {
+        close_all_dialogs();
+        for (QVGUI_DIALOG *d : dialogs)
+            qvgui_destroy_dialog(d);
+        ALLEGRO_EVENT e;
+        while (al_get_next_event(queue, &e))
+            release_event(&e);
+        al_destroy_event_queue(queue);
+        reset_input_state();
+    }
+
+    QVGUI_DIALOG *new_dialog()
+    {
+        QVGUI_DIALOG *d = qvgui_create_dialog();
+        dialogs.push_back(d);
+        return d;
+    }
+};

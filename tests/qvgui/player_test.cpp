@@ -88,38 +88,15 @@ std::vector<int> indexes(const std::vector<Record> &list)
     return out;
 }
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public PlayerFixture {
 protected:
-    std::vector<QVGUI_DIALOG *> dialogs;
     QVGUI_DIALOG *dialog = nullptr;
-    ALLEGRO_EVENT_QUEUE *queue = nullptr;
-    InputDriver input;
 
     void SetUp() override
     {
-        reset_input_state();
+        PlayerFixture::SetUp();
         records.clear();
         dialog = new_dialog();
-        queue = al_create_event_queue();
-    }
-
-    void TearDown() override
-    {
-        close_all_dialogs();
-        for (QVGUI_DIALOG *d : dialogs)
-            qvgui_destroy_dialog(d);
-        ALLEGRO_EVENT e;
-        while (al_get_next_event(queue, &e))
-            release_event(&e);
-        al_destroy_event_queue(queue);
-        reset_input_state();
-    }
-
-    QVGUI_DIALOG *new_dialog()
-    {
-        QVGUI_DIALOG *d = qvgui_create_dialog();
-        dialogs.push_back(d);
-        return d;
     }
 
     QVGUI_ELEMENT *add(QVGUI_ELEMENT_PROC proc, int x, int y, int w, int h, uint64_t flags = 0, int key = 0,

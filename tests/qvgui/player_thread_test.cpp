@@ -59,40 +59,24 @@ bool wait_until(const std::function<bool()> &done, double seconds = 10)
     return done();
 }
 
-class ThreadedPlayerTest : public ::testing::Test {
+class ThreadedPlayerTest : public PlayerFixture {
 protected:
-    std::vector<QVGUI_DIALOG *> dialogs;
-    ALLEGRO_EVENT_QUEUE *queue = nullptr;
-    InputDriver input;
-
     void SetUp() override
     {
-        reset_input_state();
         {
             std::lock_guard<std::mutex> lock(log_mutex);
             entries.clear();
         }
-        queue = al_create_event_queue();
+        PlayerFixture::SetUp();
     }
 
+    // Dialog threads end after their close: they are waited for before
+    // their dialogs are destroyed.
     void TearDown() override
     {
         close_all_dialogs();
         wait_until([] { return qvgui_get_active_dialogs() == 0; });
-        for (QVGUI_DIALOG *d : dialogs)
-            qvgui_destroy_dialog(d);
-        ALLEGRO_EVENT e;
-        while (al_get_next_event(queue, &e))
-            release_event(&e);
-        al_destroy_event_queue(queue);
-        reset_input_state();
-    }
-
-    QVGUI_DIALOG *new_dialog()
-    {
-        QVGUI_DIALOG *d = qvgui_create_dialog();
-        dialogs.push_back(d);
-        return d;
+        PlayerFixture::TearDown();
     }
 
     QVGUI_ELEMENT *add(QVGUI_DIALOG *d, QVGUI_ELEMENT_PROC proc, int x, int y, int w, int h, uint64_t flags = 0)

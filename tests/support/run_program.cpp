@@ -1,5 +1,7 @@
 #include "support/run_program.h"
 
+#include "support/exec_args.h"
+
 #include <chrono>
 #include <signal.h>
 #include <stdlib.h>
@@ -46,16 +48,9 @@ static TestChild start_child(const std::string &exe, const std::vector<std::stri
         return child;
     // Everything the child needs is prepared before fork: the test process
     // has other threads, so the child may only make async-signal-safe calls.
-    std::vector<char *> envp;
-    for (std::string &e : env_strings)
-        envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-    std::vector<std::string> arg_strings{exe};
-    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : arg_strings)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
+    std::vector<char *> envp = test_c_strings(env_strings);
+    std::vector<std::string> arg_strings = test_command_line(exe, args);
+    std::vector<char *> argv = test_c_strings(arg_strings);
 
     pid_t pid = fork();
     if (pid == 0) {

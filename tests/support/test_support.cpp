@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,21 +33,47 @@ std::string test_read_file(const std::string &path)
     return ss.str();
 }
 
-bool test_write_blank_image(const std::string &path, int width, int height)
+bool test_write_image(const std::string &path, int width, int height, int flags,
+                      const std::function<ALLEGRO_COLOR(int x, int y)> &pixel)
 {
     ALLEGRO_STATE state;
     al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_TARGET_BITMAP);
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | flags);
     ALLEGRO_BITMAP *image = al_create_bitmap(width, height);
     bool ok = false;
     if (image) {
         al_set_target_bitmap(image);
-        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        if (pixel) {
+            al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY);
+            for (int y = 0; y < height; y++)
+                for (int x = 0; x < width; x++)
+                    al_put_pixel(x, y, pixel(x, y));
+            al_unlock_bitmap(image);
+        } else {
+            al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        }
         ok = al_save_bitmap(path.c_str(), image);
         al_destroy_bitmap(image);
     }
     al_restore_state(&state);
     return ok;
+}
+
+bool test_write_blank_image(const std::string &path, int width, int height)
+{
+    return test_write_image(path, width, height, 0, nullptr);
+}
+
+std::set<std::string> test_dir_entries(const std::string &dir)
+{
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
 }
 
 TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y)

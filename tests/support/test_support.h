@@ -2,6 +2,8 @@
 #pragma once
 
 #include <allegro5/allegro.h>
+#include <functional>
+#include <set>
 #include <string>
 
 // A fresh, empty directory under the test home; removed by nothing (the build
@@ -21,9 +23,19 @@ struct TestRGBA {
 };
 TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y);
 
+// Saves an image of width × height (format by the name's extension) made as
+// a memory bitmap with the extra new-bitmap `flags`: pixel (x, y) is
+// pixel(x, y), or transparent everywhere without a `pixel` function.
+bool test_write_image(const std::string &path, int width, int height, int flags,
+                      const std::function<ALLEGRO_COLOR(int x, int y)> &pixel);
+
 // Saves a fully transparent image of width × height (format by the name's
 // extension); such files stay small however large the image they state.
 bool test_write_blank_image(const std::string &path, int width, int height);
+
+// The names in a directory, "." and ".." left out; empty when it cannot be
+// read.
+std::set<std::string> test_dir_entries(const std::string &dir);
 
 // Directory holding the built run-time data (the build's data/ folder).
 std::string test_data_dir();

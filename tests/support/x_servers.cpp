@@ -1,5 +1,7 @@
 #include "support/x_servers.h"
 
+#include "support/exec_args.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -111,10 +113,7 @@ TestXvfb test_start_xvfb(const std::vector<std::string> &extra_args)
     std::vector<std::string> arg_strings{exe, "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                          "1920x1080x24", "-nolisten", "tcp"};
     arg_strings.insert(arg_strings.end(), extra_args.begin(), extra_args.end());
-    std::vector<char *> argv;
-    for (std::string &a : arg_strings)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
+    std::vector<char *> argv = test_c_strings(arg_strings);
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
