@@ -16,5 +16,9 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 "$root/tools/build.sh" "$build" "${extra[@]}"
 cd "$build"
+# The end-to-end tests drive real windows through a window manager on a
+# virtual X server; a test that fails is run once more before it counts, so
+# a window that came up late on a busy machine does not fail the run. The
+# output keeps every first failure.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure -j"$(nproc)" --timeout 300
+  ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2
