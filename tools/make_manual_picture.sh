@@ -27,19 +27,8 @@ for i in 1 2 3; do convert "$work/face0.png" -modulate 100,100,$((100 + i * 30))
 convert "$work/face0.png" "$work/face1.png" "$work/face2.png" "$work/face3.png" +append "$work/sample.png"
 printf '[Tags]\nname=Sunny\nauthor=Pello team\ncomment=The manual'"'"'s sample\n' >"$work/sample.ini"
 
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp"
-export GSETTINGS_BACKEND=memory LP_NUM_THREADS=0 NO_AT_BRIDGE=1
-mkdir -p "$HOME" "$TMPDIR"
-
-key() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; sleep 0.3; }
-click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool mousedown "${3:-1}"; sleep 0.1; xdotool mouseup "${3:-1}"; sleep 0.5; }
+source "$root/tools/x_session.sh"
+x_session_start "$work"
 
 (cd "$work" && exec "$editor") >"$work/editor.out" 2>&1 &
 pids+=($!)

@@ -26,24 +26,11 @@ trap cleanup EXIT
 
 # A private X server on a free display, so no other test's windows meet the
 # window manager.
-Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp 5>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" TMPDIR="$work/tmp"
-export GSETTINGS_BACKEND=memory LP_NUM_THREADS=0 NO_AT_BRIDGE=1
-mkdir -p "$HOME" "$TMPDIR"
+source "$(dirname "$0")/../../tools/x_session.sh"
+x_session_start "$work"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Holds a key for a tenth of a second, so a 60 Hz tick sees it.
-key() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; sleep 0.3; }
-click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.5; }
 
 editor_pid=
 win=
