@@ -8,6 +8,7 @@
 
 #include <stdio.h>
 #include <string>
+#include <vector>
 
 // The colour the test images give column x, row y of face `face`: opaque,
 // and different for every face and most pixels.
@@ -65,4 +66,15 @@ inline bool avatar_write_translucent_image(const std::string &path)
         return al_map_rgba(static_cast<unsigned char>(r & 0xFF), static_cast<unsigned char>(g & 0xFF),
                            static_cast<unsigned char>(b & 0xFF), static_cast<unsigned char>(a & 0xFF));
     });
+}
+
+// The avatar images, tag files and previews in a directory.
+inline std::vector<std::string> avatar_files_in(const std::string &dir)
+{
+    std::vector<std::string> found;
+    for (const std::string &name : test_dir_entries(dir))
+        for (const char *ext : {".png", ".ini", ".qva"})
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0)
+                found.push_back(name);
+    return found;
 }

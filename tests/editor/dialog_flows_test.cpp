@@ -1,6 +1,7 @@
 // The dialogs with the real commands: the unsaved-changes question after
 // New, Open, Quit and the close button, and the tags editor, each answered
 // with pointer and key events the way the interface tick hands them over.
+#include "tests/editor/avatar_files.h"
 #include "tests/editor/command_fixture.h"
 #include "tests/qvgui/element_fixtures.h"
 #include "tests/qvgui/player_driver.h"
@@ -10,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -105,28 +104,6 @@ protected:
         qvgui_logic();
     }
 
-    bool file_exists(const std::string &path) const
-    {
-        struct stat st;
-        return stat(path.c_str(), &st) == 0;
-    }
-
-    // Avatar images, tag files and previews in the test's directory.
-    std::vector<std::string> avatar_files() const
-    {
-        std::vector<std::string> found;
-        if (DIR *d = opendir(dir.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string name = e->d_name;
-                for (const char *ext : {".png", ".ini", ".qva"})
-                    if (name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0)
-                        found.push_back(name);
-            }
-            closedir(d);
-        }
-        return found;
-    }
-
     std::string title()
     {
         char buffer[1100];
@@ -175,8 +152,8 @@ TEST_F(DialogFlow, QuitAsksAndEachAnswerDoesItsPart)
         answer(c.answer);
         EXPECT_EQ(qvgui_get_active_dialogs(), 0) << c.how << ": the question closes in every case";
         EXPECT_EQ(qvf_quit, c.quits) << c.how;
-        EXPECT_EQ(file_exists(file(name + ".png")), c.saves) << c.how;
-        EXPECT_EQ(file_exists(file(name + ".ini")), c.saves) << c.how;
+        EXPECT_EQ(al_filename_exists(file(name + ".png").c_str()), c.saves) << c.how;
+        EXPECT_EQ(al_filename_exists(file(name + ".ini").c_str()), c.saves) << c.how;
         EXPECT_EQ(app->modified, c.saves ? 0 : 3) << c.how;
         EXPECT_EQ(at(1, 1), RED) << c.how << ": the avatar stays until the program ends";
     }
@@ -204,12 +181,12 @@ TEST_F(DialogFlow, NewThenSaveWithTheFileDialogCancelledChangesNothing)
     EXPECT_EQ(app->file_path, nullptr);
     EXPECT_TRUE(undo_available());
     EXPECT_EQ(title(), "*Untitled - Pello Deluxe Avatar Editor");
-    EXPECT_TRUE(avatar_files().empty());
+    EXPECT_TRUE(avatar_files_in(dir).empty());
 
     ui_menu_proc_file_new(0, app);
     fake_file_answers.push_back(file("first"));
     answer(SAVE);
-    EXPECT_TRUE(file_exists(file("first.png"))) << "saved under the chosen name";
+    EXPECT_TRUE(al_filename_exists(file("first.png").c_str())) << "saved under the chosen name";
     EXPECT_EQ(at(2, 3), CLEAR) << "then the new avatar";
     EXPECT_EQ(app->modified, 0);
     EXPECT_EQ(app->file_path, nullptr);

@@ -8,6 +8,7 @@
 #include "qvf/menu.h"
 #include "qvgui/qvgui.h"
 #include "support/run_program.h"
+#include "tests/editor/avatar_files.h"
 #include "support/test_support.h"
 #include "support/x11_window.h"
 #include "support/x_session.h"
@@ -15,10 +16,8 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -33,28 +32,6 @@ const int zoom = 2;
 std::string titled(const std::string &name)
 {
     return name + suffix;
-}
-
-bool file_exists(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-// Files of the avatar kinds in a directory.
-std::vector<std::string> avatar_files(const std::string &dir)
-{
-    std::vector<std::string> found;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            const std::string name = e->d_name;
-            for (const char *ext : {".png", ".ini", ".qva"})
-                if (name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0)
-                    found.push_back(name);
-        }
-        closedir(d);
-    }
-    return found;
 }
 
 class DialogsEndToEnd : public testing::Test {
@@ -250,10 +227,10 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
     run({"key", "--delay", "100", "ctrl+a"});
     run({"type", "--delay", "30", base});
     run({"sleep", "0.3", "key", "Return"});
-    for (int i = 0; i < 100 && !file_exists(base + ".qva"); i++)
+    for (int i = 0; i < 100 && !al_filename_exists((base + ".qva").c_str()); i++)
         usleep(100000);
-    ASSERT_TRUE(file_exists(base + ".ini")) << "Save As wrote the tag file";
-    EXPECT_TRUE(file_exists(base + ".png"));
+    ASSERT_TRUE(al_filename_exists((base + ".ini").c_str())) << "Save As wrote the tag file";
+    EXPECT_TRUE(al_filename_exists((base + ".png").c_str()));
     ALLEGRO_CONFIG *ini = al_load_config_file((base + ".ini").c_str());
     ASSERT_NE(ini, nullptr);
     const char *name = al_get_config_value(ini, "Tags", "name");
@@ -294,7 +271,7 @@ TEST_F(DialogsEndToEnd, CloseButtonAsksAboutUnsavedChanges)
     ASSERT_TRUE(test_wait(child, 10, &result)) << "Discard ends the editor";
     child.pid = -1;
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(avatar_files(dir).empty()) << "nothing was saved";
+    EXPECT_TRUE(avatar_files_in(dir).empty()) << "nothing was saved";
 }
 
 } // namespace
