@@ -146,7 +146,7 @@ bool test_start_x_session(TestXSession *session)
     }
     session->display = ":" + number.substr(0, number.find('\n'));
     session->manager_pid = spawn({"openbox", "--sm-disable"}, session->display);
-    for (int i = 0; i < 200; i++) {
+    for (int i = 0; i < 600; i++) { // up to 30 s on a busy machine
         if (manager_running(session->display))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
