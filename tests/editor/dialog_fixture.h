@@ -113,11 +113,7 @@ protected:
     // Types code points one key press each into the element with the focus.
     void type(const std::u32string &text)
     {
-        for (char32_t c : text) {
-            input.key_down(ALLEGRO_KEY_A);
-            input.key_char(ALLEGRO_KEY_A, static_cast<int>(c));
-            input.key_up(ALLEGRO_KEY_A);
-        }
+        input.type(text);
         qvgui_logic();
     }
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Forgets held buttons and Ctrl and puts the pointer nowhere, so each test
@@ -92,6 +93,13 @@ struct InputDriver {
             int keycode = c >= 'a' && c <= 'z' ? ALLEGRO_KEY_A + (c - 'a') : ALLEGRO_KEY_SPACE;
             press_key(keycode, c);
         }
+    }
+
+    // Types code points, one press of the A key each carrying the character.
+    void type(const std::u32string &text)
+    {
+        for (char32_t c : text)
+            press_key(ALLEGRO_KEY_A, static_cast<int>(c));
     }
 
     void move(int to_x, int to_y, int dz = 0, int dw = 0)
