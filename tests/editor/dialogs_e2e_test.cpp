@@ -38,7 +38,7 @@ class DialogsEndToEnd : public testing::Test {
 protected:
     TestXSession x;
     TestChild child;
-    std::string saved_display, title, dir, home;
+    std::string title, dir, home;
     int ox = -1, oy = -1; // screen position of the drawing area
     int T = 0;           // tool strip height
     // The dialogs as the editor builds them from the same themes, centred
@@ -49,8 +49,6 @@ protected:
 
     void SetUp() override
     {
-        const char *display = getenv("DISPLAY");
-        saved_display = display ? display : "";
         const std::string data = test_data_dir();
         ALLEGRO_BITMAP *strip = al_load_bitmap((data + "/drawing_tool_0.pcx").c_str());
         ALLEGRO_BITMAP *box = al_load_bitmap((data + "/theme_box.png").c_str());
@@ -72,7 +70,6 @@ protected:
         dir = test_make_temp_dir("dialogs-e2e");
         home = test_make_temp_dir("dialogs-e2e-home");
         ASSERT_TRUE(test_start_x_session(&x)) << "Xvfb and openbox must be installed";
-        setenv("DISPLAY", x.display.c_str(), 1);
     }
 
     void TearDown() override
@@ -80,10 +77,6 @@ protected:
         if (child.pid > 0)
             test_finish(child, 0);
         test_stop_x_session(&x);
-        if (saved_display.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", saved_display.c_str(), 1);
         for (QVGUI_DIALOG *d : {layout.unsaved_dialog, layout.about_dialog, layout.tags_dialog})
             qvgui_destroy_dialog(d);
         for (QVGUI_THEME *t : {layout.box_theme, layout.button_theme, layout.listbox_theme})

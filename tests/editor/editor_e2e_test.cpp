@@ -34,7 +34,6 @@ class EditorEndToEnd : public testing::Test {
 protected:
     TestXSession x;
     TestChild child;
-    std::string saved_display;
     int ox = -1, oy = -1; // screen position of the drawing area
     int T = 0;          // tool strip height
     ALLEGRO_BITMAP *palette = nullptr, *checkerboard = nullptr, *strip0 = nullptr, *strip1 = nullptr;
@@ -42,8 +41,6 @@ protected:
 
     void SetUp() override
     {
-        const char *display = getenv("DISPLAY");
-        saved_display = display ? display : "";
         const std::string data = test_data_dir();
         palette = al_load_bitmap((data + "/drawing_palette.pcx").c_str());
         checkerboard = al_load_bitmap((data + "/drawing_bg.pcx").c_str());
@@ -52,7 +49,6 @@ protected:
         ASSERT_TRUE(palette && checkerboard && strip0 && strip1);
         T = al_get_bitmap_height(strip0);
         ASSERT_TRUE(test_start_x_session(&x)) << "Xvfb and openbox must be installed";
-        setenv("DISPLAY", x.display.c_str(), 1);
     }
 
     void TearDown() override
@@ -68,10 +64,6 @@ protected:
             test_finish(child, 0);
         }
         test_stop_x_session(&x);
-        if (saved_display.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", saved_display.c_str(), 1);
         for (ALLEGRO_BITMAP *b : {palette, checkerboard, strip0, strip1})
             if (b)
                 al_destroy_bitmap(b);

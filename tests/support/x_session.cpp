@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,8 +148,13 @@ bool test_start_x_session(TestXSession *session)
     session->display = ":" + number.substr(0, number.find('\n'));
     session->manager_pid = spawn({"openbox", "--sm-disable"}, session->display);
     for (int i = 0; i < 600; i++) { // up to 30 s on a busy machine
-        if (manager_running(session->display))
+        if (manager_running(session->display)) {
+            const char *before = getenv("DISPLAY");
+            session->saved_display = before ? before : "";
+            session->display_set = true;
+            setenv("DISPLAY", session->display.c_str(), 1);
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     test_stop_x_session(session);
@@ -160,6 +166,13 @@ void test_stop_x_session(TestXSession *session)
     stop(session->manager_pid);
     stop(session->server_pid);
     session->manager_pid = session->server_pid = -1;
+    if (session->display_set) {
+        if (session->saved_display.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", session->saved_display.c_str(), 1);
+        session->display_set = false;
+    }
 }
 
 bool test_xdotool(const TestXSession &session, const std::vector<std::string> &args)

@@ -12,12 +12,15 @@ struct TestXSession {
     std::string display; // e.g. ":12"
     int server_pid = -1;
     int manager_pid = -1;
+    bool display_set = false;    // DISPLAY points at this session
+    std::string saved_display;   // DISPLAY before, "" when unset
 };
 
-// Starts the server and the window manager and waits until both are up.
-// False (with everything started so far stopped) when either fails.
+// Starts the server and the window manager, waits until both are up and
+// points DISPLAY at the session. False (with everything started so far
+// stopped and DISPLAY untouched) when either fails.
 bool test_start_x_session(TestXSession *session);
-// Stops the window manager and the server.
+// Stops the window manager and the server and gives DISPLAY back.
 void test_stop_x_session(TestXSession *session);
 
 // Runs xdotool with `args` on the session's display and waits for it; true
