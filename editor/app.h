@@ -75,10 +75,10 @@ struct APP_STATE {
     // main must not report a start-up failure; main then exits with
     // exit_status.
     bool command_line_done;
+    int exit_status;
     // The avatar file named on the command line, absolute, for start-up to
     // open; null when none was named. Allocated with al_malloc.
     char *start_file;
-    int exit_status;
 };
 
 // Start-up; true when the editor is ready to run.
