@@ -474,3 +474,49 @@ TEST(WrappedText, CaretPlacesMatchTheWidthOfEachPrefix)
         al_destroy_font(font);
     }
 }
+
+// Only what shows of a long word is drawn, and it is drawn where drawing
+// the whole word would put it: with the word starting left of the target,
+// and under a transform that scales and moves the drawing.
+TEST(WrappedText, ALongWordDrawsTheSameAsDrawnWhole)
+{
+    ALLEGRO_FONT *font = al_create_builtin_font();
+    ASSERT_NE(nullptr, font);
+    std::string word;
+    for (int i = 0; i < 400; i++)
+        word += static_cast<char>('a' + i % 26);
+    const ALLEGRO_COLOR ink = al_map_rgb(255, 255, 255);
+    auto pixels = [&](const ALLEGRO_TRANSFORM &t, bool whole) {
+        ALLEGRO_BITMAP *target = al_create_bitmap(90, 30);
+        ALLEGRO_STATE state;
+        al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_TRANSFORM);
+        al_set_target_bitmap(target);
+        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        al_use_transform(&t);
+        if (whole)
+            al_draw_text(font, ink, -1203, 3, 0, word.c_str());
+        else
+            qvgui_draw_wrapped_text(font, ink, -1203, 3, 50, word.c_str());
+        std::vector<unsigned> out;
+        for (int y = 0; y < 30; y++)
+            for (int x = 0; x < 90; x++) {
+                unsigned char r, g, b, a;
+                al_unmap_rgba(al_get_pixel(target, x, y), &r, &g, &b, &a);
+                out.push_back(static_cast<unsigned>(r) << 24 | static_cast<unsigned>(g) << 16 | b << 8 | a);
+            }
+        al_restore_state(&state);
+        al_destroy_bitmap(target);
+        return out;
+    };
+    ALLEGRO_TRANSFORM plain, scaled;
+    al_identity_transform(&plain);
+    al_identity_transform(&scaled);
+    al_scale_transform(&scaled, 2, 2);
+    al_translate_transform(&scaled, 1700, 0);
+    for (const ALLEGRO_TRANSFORM *t : {&plain, &scaled}) {
+        const std::vector<unsigned> drawn = pixels(*t, false);
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0u), static_cast<long>(drawn.size())) << "something shows";
+        EXPECT_EQ(pixels(*t, true), drawn);
+    }
+    al_destroy_font(font);
+}
