@@ -238,10 +238,13 @@ bool save_avatar_files(const PELLO_AVATAR *avatar, const char *filename, bool wi
     if (!image)
         return false;
 
+    // The faces are copied, not blended: every pixel keeps its four bytes,
+    // half-transparent ones included, however often the avatar is saved and
+    // loaded again (the undo history does so at every step).
     ALLEGRO_STATE state;
     app_begin_paint(&state, image);
     al_clear_to_color(app_transparent());
-    app_blend_normal();
+    app_blend_copy();
     for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
         ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(avatar, i);
         if (face)

@@ -3,6 +3,7 @@
 #include "core/palette_loaders.h"
 #include "editor/avatar.h"
 #include "editor/file_replace.h"
+#include "editor/image_files.h"
 #include "qvf/animation_file.h"
 
 #include <allegro5/allegro_image.h>
@@ -64,6 +65,7 @@ bool app_run_make_preview(const char *file)
     // The editor's bitmap settings (straight alpha, no filtering), in memory.
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    app_load_pixels_as_stored();
     pello_register_resource_loaders();
     return app_make_preview(file);
 }
