@@ -3,6 +3,7 @@
 #include "editor/app.h"
 #include "editor/avatar.h"
 #include "editor/commands.h"
+#include "editor/dialogs.h"
 #include "editor/file_dialog.h"
 #include "editor/undo.h"
 #include "qvf/menu.h"
@@ -30,13 +31,18 @@ void set_file_path(APP_STATE *app, ALLEGRO_PATH *path)
 }
 
 // Stores what was asked for and shows the unsaved-changes question; true when
-// the question had to be asked.
+// the question had to be asked. While the question is on screen it answers
+// the request that showed it: a second request only brings it forward.
 bool ask_about_unsaved(APP_STATE *app, int action)
 {
     if (!app->modified)
         return false;
+    if (qvgui_dialog_is_active(app->unsaved_dialog)) {
+        qvgui_raise_dialog(app->unsaved_dialog);
+        return true;
+    }
     app->unsaved_action = action;
-    qvgui_show_dialog(app->unsaved_dialog, nullptr, 0, app);
+    app_show_dialog(app->unsaved_dialog, app);
     return true;
 }
 
@@ -193,10 +199,13 @@ int ui_menu_proc_file_edit_tags(int, void *data)
     APP_STATE *app = state(data);
     if (!app->avatar)
         return 0;
+    // Already on screen: brought forward with the edits typed so far.
+    if (qvgui_raise_dialog(app->tags_dialog))
+        return 0;
     snprintf(app->tag_name, sizeof app->tag_name, "%s", app->avatar->name);
     snprintf(app->tag_author, sizeof app->tag_author, "%s", app->avatar->author);
     snprintf(app->tag_comment, sizeof app->tag_comment, "%s", app->avatar->comment);
-    qvgui_show_dialog(app->tags_dialog, nullptr, 0, app);
+    app_show_dialog(app->tags_dialog, app);
     return 0;
 }
 
