@@ -4,6 +4,7 @@
 #include "core/palette_loaders.h"
 #include "editor/command_line.h"
 #include "editor/display_check.h"
+#include "editor/image_files.h"
 #include "editor/startup.h"
 #include "editor/undo.h"
 #include "qvf/qvf.h"
@@ -101,6 +102,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
 
     al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    app_load_pixels_as_stored();
 
     pello_register_resource_loaders();
     return app_start_editor(app);

@@ -78,10 +78,12 @@ static void lift_selection(APP_STATE *app)
         return; // the outline moves, the picture does not
     undo_store(app);
     qvf_refresh_menus();
+    // Copied, not blended, so a float put down where it was lifted gives
+    // back every pixel exactly.
     ALLEGRO_STATE state;
     app_begin_paint(&state, app->float_bitmap);
     al_clear_to_color(app_transparent());
-    app_blend_normal();
+    app_blend_copy();
     al_draw_bitmap(face, -app->select_left, -app->select_top, 0);
     app_end_paint(&state);
 }

@@ -42,7 +42,7 @@ ALLEGRO_BITMAP *copy_selected(const APP_STATE *app, ALLEGRO_BITMAP *face)
     ALLEGRO_STATE saved;
     app_begin_paint(&saved, copy);
     al_clear_to_color(app_transparent());
-    app_blend_normal();
+    app_blend_copy();
     al_draw_bitmap(face, static_cast<float>(-app->select_left), static_cast<float>(-app->select_top), 0);
     app_end_paint(&saved);
     return copy;

@@ -2,6 +2,8 @@
 
 #include "core/palette_loaders.h"
 #include "editor/avatar.h"
+#include "editor/file_replace.h"
+#include "editor/image_files.h"
 #include "qvf/animation_file.h"
 
 #include <allegro5/allegro_image.h>
@@ -15,10 +17,12 @@
 // it is complete.
 static bool save_replacing(const QVF_ANIMATION *animation, const char *target)
 {
-    const std::string temporary = std::string(target) + "." + std::to_string(getpid()) + ".tmp";
-    bool written = qvf_save_animation(animation, temporary.c_str()) && rename(temporary.c_str(), target) == 0;
-    if (!written)
-        remove(temporary.c_str());
+    PELLO_FILE_REPLACEMENT file;
+    bool written = pello_replace_begin(&file, target);
+    written = written && qvf_save_animation_f(animation, file.file);
+    written = pello_replace_close(&file) && written;
+    written = written && pello_replace_commit(&file);
+    pello_replace_discard(&file);
     return written;
 }
 
@@ -61,6 +65,7 @@ bool app_run_make_preview(const char *file)
     // The editor's bitmap settings (straight alpha, no filtering), in memory.
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
+    app_load_pixels_as_stored();
     pello_register_resource_loaders();
     return app_make_preview(file);
 }

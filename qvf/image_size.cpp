@@ -18,16 +18,62 @@ bool read_exactly(ALLEGRO_FILE *file, unsigned char *bytes, size_t n)
     return al_fread(file, bytes, n) == n;
 }
 
-bool png_size(ALLEGRO_FILE *file, int64_t *w, int64_t *h)
+// Moves `count` bytes on from the current position; false when the file
+// ends first. Files whose size is unknown are read through, so the cost is
+// bounded by what the file holds, not by what was claimed.
+bool skip_bytes(ALLEGRO_FILE *file, int64_t size, uint64_t count)
+{
+    const int64_t at = al_ftell(file);
+    if (size >= 0 && at >= 0 && at <= size) {
+        if (count > static_cast<uint64_t>(size - at))
+            return false;
+        return al_fseek(file, static_cast<int64_t>(count), ALLEGRO_SEEK_CUR);
+    }
+    unsigned char buffer[4096];
+    while (count > 0) {
+        const size_t n = count < sizeof buffer ? static_cast<size_t>(count) : sizeof buffer;
+        if (al_fread(file, buffer, n) != n)
+            return false;
+        count -= n;
+    }
+    return true;
+}
+
+// Walks the chunks after the header up to IEND: a decoder allocates what a
+// chunk claims before it reads it, so a chunk claiming more bytes than are
+// left in the file (or more than PNG allows) makes the file damaged. A file
+// ending cleanly between two chunks is left for the decoder to judge.
+int png_chunks(ALLEGRO_FILE *file)
+{
+    const int64_t size = al_fsize(file);
+    // The signature and the IHDR chunk: 8 + 8 + 13 + 4 bytes, 24 of them read.
+    if (!skip_bytes(file, size, 33 - 24))
+        return QVF_IMAGE_DAMAGED;
+    for (;;) {
+        unsigned char head[8];
+        const size_t got = al_fread(file, head, sizeof head);
+        if (got == 0 && al_feof(file))
+            return QVF_IMAGE_FITS;
+        if (got != sizeof head)
+            return QVF_IMAGE_DAMAGED;
+        const uint32_t length = be32(head);
+        if (length > 0x7FFFFFFFu || !skip_bytes(file, size, static_cast<uint64_t>(length) + 4))
+            return QVF_IMAGE_DAMAGED;
+        if (memcmp(head + 4, "IEND", 4) == 0)
+            return QVF_IMAGE_FITS;
+    }
+}
+
+int png_size(ALLEGRO_FILE *file, int64_t *w, int64_t *h)
 {
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     unsigned char b[24];
     if (!read_exactly(file, b, sizeof b) || memcmp(b, signature, 8) != 0 || be32(b + 8) != 13 ||
         memcmp(b + 12, "IHDR", 4) != 0)
-        return false;
+        return QVF_IMAGE_UNKNOWN;
     *w = be32(b + 16);
     *h = be32(b + 20);
-    return true;
+    return png_chunks(file);
 }
 
 // PCX readers differ in whether the corner coordinates are signed; the
@@ -137,61 +183,108 @@ bool fits(int64_t w, int64_t h, int64_t max_width, int64_t max_height, int64_t m
 
 } // namespace
 
+namespace {
+
+// The size the image at the file's position states, as qvf_read_image_size_f
+// reads it; QVF_IMAGE_FITS when one was read, else why not.
+int read_size(ALLEGRO_FILE *file, const char *extension, int64_t *width, int64_t *height)
+{
+    const int64_t start = al_ftell(file);
+    if (start < 0)
+        return QVF_IMAGE_UNKNOWN;
+    const std::string format = format_of(file, extension);
+    int64_t w = 0, h = 0;
+    int found = QVF_IMAGE_UNKNOWN;
+    if (format == ".png")
+        found = png_size(file, &w, &h);
+    else if (format == ".pcx")
+        found = pcx_size(file, &w, &h) ? QVF_IMAGE_FITS : QVF_IMAGE_UNKNOWN;
+    else if (format == ".bmp")
+        found = bmp_size(file, &w, &h) ? QVF_IMAGE_FITS : QVF_IMAGE_UNKNOWN;
+    else if (format == ".tga")
+        found = tga_size(file, &w, &h) ? QVF_IMAGE_FITS : QVF_IMAGE_UNKNOWN;
+    else if (format == ".jpg" || format == ".jpeg")
+        found = jpeg_size(file, &w, &h) ? QVF_IMAGE_FITS : QVF_IMAGE_UNKNOWN;
+    al_fclearerr(file);
+    if (!al_fseek(file, start, ALLEGRO_SEEK_SET))
+        return QVF_IMAGE_UNKNOWN;
+    if (found != QVF_IMAGE_FITS)
+        return found;
+    if (w <= 0 || h <= 0)
+        return QVF_IMAGE_UNKNOWN;
+    *width = w;
+    *height = h;
+    return QVF_IMAGE_FITS;
+}
+
+// Checks the image in an open file; `format` is the format it is read as.
+int check_open_file(ALLEGRO_FILE *file, const char *format, int64_t max_width, int64_t max_height,
+                    int64_t max_pixels, int64_t *width, int64_t *height)
+{
+    if (al_fsize(file) == 0)
+        return QVF_IMAGE_EMPTY;
+    int64_t w = 0, h = 0;
+    const int found = read_size(file, format, &w, &h);
+    if (found != QVF_IMAGE_FITS)
+        return found;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    return fits(w, h, max_width, max_height, max_pixels) ? QVF_IMAGE_FITS : QVF_IMAGE_TOO_LARGE;
+}
+
+} // namespace
+
 bool qvf_read_image_size_f(ALLEGRO_FILE *file, const char *extension, int64_t *width, int64_t *height)
 {
     if (!file || !width || !height)
         return false;
-    const int64_t start = al_ftell(file);
-    if (start < 0)
-        return false;
-    const std::string format = format_of(file, extension);
-    int64_t w = 0, h = 0;
-    bool read = false;
-    if (format == ".png")
-        read = png_size(file, &w, &h);
-    else if (format == ".pcx")
-        read = pcx_size(file, &w, &h);
-    else if (format == ".bmp")
-        read = bmp_size(file, &w, &h);
-    else if (format == ".tga")
-        read = tga_size(file, &w, &h);
-    else if (format == ".jpg" || format == ".jpeg")
-        read = jpeg_size(file, &w, &h);
-    al_fclearerr(file);
-    if (!al_fseek(file, start, ALLEGRO_SEEK_SET) || !read || w <= 0 || h <= 0)
-        return false;
-    *width = w;
-    *height = h;
-    return true;
+    return read_size(file, extension, width, height) == QVF_IMAGE_FITS;
+}
+
+int qvf_check_image_file(const char *filename, int64_t max_width, int64_t max_height, int64_t max_pixels,
+                         int64_t *width, int64_t *height)
+{
+    if (!filename)
+        return QVF_IMAGE_NOT_OPENED;
+    ALLEGRO_FILE *file = al_fopen(filename, "rb");
+    if (!file)
+        return QVF_IMAGE_NOT_OPENED;
+    const int check =
+        check_open_file(file, extension_of(filename), max_width, max_height, max_pixels, width, height);
+    al_fclose(file);
+    return check;
 }
 
 bool qvf_image_file_fits(const char *filename, int64_t max_width, int64_t max_height, int64_t max_pixels)
 {
-    if (!filename)
-        return false;
-    ALLEGRO_FILE *file = al_fopen(filename, "rb");
-    if (!file)
-        return false;
-    int64_t w, h;
-    const bool ok = qvf_read_image_size_f(file, extension_of(filename), &w, &h) &&
-                    fits(w, h, max_width, max_height, max_pixels);
-    al_fclose(file);
-    return ok;
+    return qvf_check_image_file(filename, max_width, max_height, max_pixels, nullptr, nullptr) == QVF_IMAGE_FITS;
+}
+
+ALLEGRO_BITMAP *qvf_load_bitmap_within(const char *filename, int64_t max_width, int64_t max_height,
+                                       int64_t max_pixels, int *check)
+{
+    int found = QVF_IMAGE_NOT_OPENED;
+    ALLEGRO_BITMAP *bitmap = nullptr;
+    ALLEGRO_FILE *file = filename ? al_fopen(filename, "rb") : nullptr;
+    if (file) {
+        const std::string format = format_of(file, extension_of(filename));
+        found = check_open_file(file, format.c_str(), max_width, max_height, max_pixels, nullptr, nullptr);
+        if (found == QVF_IMAGE_FITS) {
+            bitmap = al_load_bitmap_f(file, format.c_str());
+            if (!bitmap)
+                found = QVF_IMAGE_NOT_DECODED;
+        }
+        al_fclose(file);
+    }
+    if (check)
+        *check = found;
+    return bitmap;
 }
 
 ALLEGRO_BITMAP *qvf_load_bitmap_checked(const char *filename)
 {
-    if (!filename)
-        return nullptr;
-    ALLEGRO_FILE *file = al_fopen(filename, "rb");
-    if (!file)
-        return nullptr;
-    const std::string format = format_of(file, extension_of(filename));
-    int64_t w, h;
-    ALLEGRO_BITMAP *bitmap = nullptr;
-    if (qvf_read_image_size_f(file, format.c_str(), &w, &h) &&
-        fits(w, h, QVF_RECORD_MAX_SIDE, QVF_RECORD_MAX_SIDE, QVF_RECORD_MAX_PIXELS))
-        bitmap = al_load_bitmap_f(file, format.c_str());
-    al_fclose(file);
-    return bitmap;
+    return qvf_load_bitmap_within(filename, QVF_RECORD_MAX_SIDE, QVF_RECORD_MAX_SIDE, QVF_RECORD_MAX_PIXELS,
+                                  nullptr);
 }

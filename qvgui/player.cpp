@@ -223,6 +223,7 @@ QVGUI_DIALOG_PLAYER *qvgui_init_dialog(QVGUI_ELEMENT *dialog, int focus_obj, int
     player->mouse_obj = -1;
     player->click_obj = -1;
     player->escape_down = false;
+    player->confirm_down = false;
     player->emit_global = queue != nullptr;
     player->joy_stick = 0;
     player->user_data = user_data;

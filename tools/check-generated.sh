@@ -64,6 +64,10 @@ fi
 run make_animation_seeds.py "$scratch/animation"
 compare "$scratch/animation" fuzz/seeds/animation_file_fuzz whole
 
+mkdir -p "$scratch/png_cases"
+run make_png_cases.py "$scratch/png_cases"
+compare "$scratch/png_cases" tests/editor/png_cases whole
+
 run make_fuzz_seeds.py "$scratch/seeds"
 for folder in "$scratch/seeds"/*; do
   compare "$folder" "fuzz/seeds/$(basename "$folder")" whole

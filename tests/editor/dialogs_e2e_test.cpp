@@ -203,15 +203,15 @@ protected:
         return screen.at(box.x + 5, box.y + box.h / 2) == box_rgb;
     }
 
-    // Waits until the dialog is shown (or gone), looking at the screen.
-    bool wait_showing(const QVGUI_DIALOG *dialog, bool shown, double seconds)
+    // Waits until the dialog is on screen (`shown`) or no longer is.
+    bool wait_showing(const QVGUI_DIALOG *dialog, bool shown, double seconds = 10)
     {
         const QVGUI_ELEMENT &box = dialog->elements[0];
-        for (int i = 0; i < seconds * 10; i++) {
+        for (int tries = 0; tries < seconds * 20; tries++) {
             if (test_grab_screen(ox, oy, area_w, area_h, &screen) &&
                 (screen.at(box.x + 5, box.y + box.h / 2) == box_rgb) == shown)
                 return true;
-            usleep(100000);
+            usleep(50000);
         }
         return false;
     }
@@ -356,6 +356,40 @@ TEST_F(DialogsEndToEnd, CloseButtonAsksAboutUnsavedChanges)
     child.pid = -1;
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(avatar_files_in(dir).empty()) << "nothing was saved";
+}
+
+// One dialog at a time, asked through the menu bar and the keyboard: Help >
+// About twice shows one box that one Okay closes; Ctrl+Q then File > Quit
+// asks once, so one Cancel closes the question; Ctrl+N then File > Open asks
+// once, and Discard answers New (a new avatar, no file chooser).
+TEST_F(DialogsEndToEnd, ASecondRequestDoesNotStackASecondDialog)
+{
+    start();
+    const QVGUI_DIALOG *about = layout.about_dialog, *unsaved = layout.unsaved_dialog;
+    choose(4, -1);
+    ASSERT_TRUE(wait_showing(about, true)) << "Help > About shows the about box";
+    choose(4, -1);
+    click_element(about, 3); // Okay
+    EXPECT_TRUE(wait_showing(about, false)) << "one Okay closes it: there was one box";
+
+    click_at(ox + zoom * (323 + 8 + 4), oy + zoom * (T + 32 + 4));
+    click_at(ox + zoom * (5 * 20 + 2), oy + zoom * (T + 5 * 20 + 2));
+    ASSERT_TRUE(retitled("*Untitled")) << "the dot is an unsaved change";
+
+    run({"keydown", "ctrl+q", "sleep", "0.1", "keyup", "ctrl+q"});
+    ASSERT_TRUE(wait_showing(unsaved, true)) << "Ctrl+Q asks";
+    choose(0, -1); // File > Quit
+    click_element(unsaved, 4); // Cancel
+    EXPECT_TRUE(wait_showing(unsaved, false)) << "one Cancel closes the question: it was asked once";
+    TestRun result;
+    EXPECT_FALSE(test_wait(child, 1, &result)) << "the editor keeps running";
+
+    run({"keydown", "ctrl+n", "sleep", "0.1", "keyup", "ctrl+n"});
+    ASSERT_TRUE(wait_showing(unsaved, true)) << "Ctrl+N asks";
+    choose(0, 2); // File > Open
+    click_element(unsaved, 3); // Discard
+    EXPECT_TRUE(retitled("Untitled")) << "Discard answered New: a new avatar without changes";
+    EXPECT_TRUE(wait_showing(unsaved, false));
 }
 
 } // namespace

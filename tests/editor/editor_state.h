@@ -72,6 +72,18 @@ inline std::string test_picture(ALLEGRO_BITMAP *bitmap, int x, int y, int w, int
     return s;
 }
 
+// Every pixel of a bitmap as RGBA bytes, row by row.
+inline std::string test_pixels(ALLEGRO_BITMAP *bitmap)
+{
+    std::string s;
+    for (int y = 0; y < al_get_bitmap_height(bitmap); y++)
+        for (int x = 0; x < al_get_bitmap_width(bitmap); x++) {
+            const TestRGBA p = test_pixel(bitmap, x, y);
+            s += {static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b), static_cast<char>(p.a)};
+        }
+    return s;
+}
+
 // Number of pixels that are not transparent.
 inline int test_painted(ALLEGRO_BITMAP *bitmap)
 {

@@ -179,6 +179,30 @@ TEST_F(Selection, SelectionPartlyOutsideTheFaceLiftsWhatIsInside)
     EXPECT_EQ(test_pixel(face(), 60, 50).a, 0);
 }
 
+// A lifted float put down where it was lifted, or dragged away and back,
+// leaves every pixel of the face as it was, half-transparent ones included.
+TEST_F(Selection, FloatPutDownUnmovedKeepsEveryPixel)
+{
+    for (int y = 0; y < 58; y++)
+        for (int x = 0; x < 64; x++)
+            test_fill(face(), x, y, 1, 1, test_rgba(x * 4, y * 4, 255 - x, (x * 5 + y * 3) % 256));
+    const std::string before = test_pixels(face());
+    struct {
+        const char *what;
+        std::vector<std::pair<int, int>> path;
+    } cases[] = {
+        {"not moved", {{15, 15}}},
+        {"dragged away and back", {{15, 15}, {22, 19}, {30, 30}, {15, 15}}},
+    };
+    for (const auto &c : cases) {
+        select(10, 10, 20, 20);
+        drag(TEST_LEFT, c.path);
+        ASSERT_NE(app.float_bitmap, nullptr) << c.what;
+        app_unselect(&app);
+        EXPECT_TRUE(test_pixels(face()) == before) << c.what;
+    }
+}
+
 using Palette = EditorState;
 
 TEST_F(Palette, PickingColoursWithEitherButton)

@@ -76,6 +76,107 @@ TEST_F(ImageSize, UnreadableHeadersAreRefused)
     }
 }
 
+// A PNG chunk: its length, type, body and a checksum (any: the size check
+// does not read it).
+std::string png_chunk(const char *type, const std::string &body, uint32_t claimed)
+{
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>(claimed >> shift & 0xFF);
+    return out + type + body + "CRC!";
+}
+
+std::string png_chunk(const char *type, const std::string &body)
+{
+    return png_chunk(type, body, static_cast<uint32_t>(body.size()));
+}
+
+// A decoder allocates what a chunk claims before reading it: a PNG whose
+// chunks claim more bytes than the file holds is refused, wherever the
+// chunk is; one whose chunks all fit is read whatever they are.
+TEST_F(ImageSize, PngChunksClaimingMoreThanTheFileHoldsAreRefused)
+{
+    ASSERT_TRUE(test_write_blank_image(path("good.png"), 5, 5));
+    const std::string png = test_read_file(path("good.png"));
+    const size_t after_header = 33, end = png.size() - 12;
+    ASSERT_EQ(png.substr(end + 4, 4), "IEND");
+    const std::string text = png_chunk("tEXt", std::string("Comment\0hello", 13));
+    struct Case {
+        const char *what;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"as saved", png, false},
+        {"with text chunks", png.substr(0, after_header) + text + png.substr(after_header, end - after_header) +
+                                 text + png.substr(end),
+         false},
+        {"without IEND, ending between chunks", png.substr(0, end), false},
+        {"data after IEND", png + "trailing bytes", false},
+        {"a text chunk claiming 2 GB after the header",
+         png.substr(0, after_header) + png_chunk("tEXt", "Comment\0x", 0x7FFFFFF0u), true},
+        {"a text chunk claiming 4 GB",
+         png.substr(0, after_header) + png_chunk("tEXt", "x", 0xFFFFFFF0u) + png.substr(after_header), true},
+        {"a text chunk claiming one byte more than is left",
+         png.substr(0, end) + png_chunk("tEXt", "x", 2 + 12), true},
+        {"a text chunk claiming 1 GB before IEND", png.substr(0, end) + png_chunk("tEXt", "x", 1u << 30) +
+                                                       png.substr(end),
+         true},
+        {"IEND's checksum cut short", png.substr(0, png.size() - 1), true},
+        {"IHDR's checksum cut short", png.substr(0, after_header - 2), true},
+        {"a chunk head cut short", png.substr(0, end) + std::string("\0\0", 2), true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(test_write_file(path("case.png"), c.bytes));
+        EXPECT_EQ(size_of(path("case.png"), ".png"), c.refused ? Size(-1, -1) : Size(5, 5)) << c.what;
+        int64_t w = 0, h = 0;
+        EXPECT_EQ(qvf_check_image_file(path("case.png").c_str(), 10, 10, 100, &w, &h),
+                  c.refused ? QVF_IMAGE_DAMAGED : QVF_IMAGE_FITS)
+            << c.what;
+        ALLEGRO_BITMAP *b = qvf_load_bitmap_checked(path("case.png").c_str());
+        if (c.refused) {
+            EXPECT_EQ(b, nullptr) << c.what;
+        }
+        if (b)
+            al_destroy_bitmap(b);
+    }
+}
+
+TEST_F(ImageSize, CheckSaysWhyAnImageIsRefused)
+{
+    ASSERT_TRUE(test_write_blank_image(path("wide.png"), 300, 20));
+    ASSERT_TRUE(test_write_file(path("empty.png"), ""));
+    ASSERT_TRUE(test_write_file(path("words.png"), "just some words"));
+    int64_t w = -1, h = -1;
+    EXPECT_EQ(qvf_check_image_file(path("wide.png").c_str(), 300, 20, 6000, &w, &h), QVF_IMAGE_FITS);
+    EXPECT_EQ(w, 300);
+    EXPECT_EQ(h, 20);
+    EXPECT_EQ(qvf_check_image_file(path("wide.png").c_str(), 299, 20, 6000, nullptr, nullptr), QVF_IMAGE_TOO_LARGE);
+    EXPECT_EQ(qvf_check_image_file(path("wide.png").c_str(), 300, 19, 6000, nullptr, nullptr), QVF_IMAGE_TOO_LARGE);
+    EXPECT_EQ(qvf_check_image_file(path("wide.png").c_str(), 300, 20, 5999, nullptr, nullptr), QVF_IMAGE_TOO_LARGE);
+    EXPECT_EQ(qvf_check_image_file(path("empty.png").c_str(), 10, 10, 100, nullptr, nullptr), QVF_IMAGE_EMPTY);
+    EXPECT_EQ(qvf_check_image_file(path("words.png").c_str(), 10, 10, 100, nullptr, nullptr), QVF_IMAGE_UNKNOWN);
+    EXPECT_EQ(qvf_check_image_file(path("missing.png").c_str(), 10, 10, 100, nullptr, nullptr),
+              QVF_IMAGE_NOT_OPENED);
+
+    int check = -1;
+    ALLEGRO_BITMAP *b = qvf_load_bitmap_within(path("wide.png").c_str(), 300, 20, 6000, &check);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(check, QVF_IMAGE_FITS);
+    al_destroy_bitmap(b);
+    EXPECT_EQ(qvf_load_bitmap_within(path("wide.png").c_str(), 100, 100, 10000, &check), nullptr);
+    EXPECT_EQ(check, QVF_IMAGE_TOO_LARGE);
+    // A header that passes with picture data that does not decode.
+    std::string broken = test_read_file(path("wide.png"));
+    const size_t data = broken.find("IDAT") + 4;
+    for (size_t i = data; i < data + 8 && i < broken.size(); i++)
+        broken[i] = '\x55';
+    ASSERT_TRUE(test_write_file(path("broken.png"), broken));
+    EXPECT_EQ(qvf_load_bitmap_within(path("broken.png").c_str(), 300, 20, 6000, &check), nullptr);
+    EXPECT_EQ(check, QVF_IMAGE_NOT_DECODED);
+    EXPECT_EQ(qvf_load_bitmap_within(path("empty.png").c_str(), 300, 20, 6000, &check), nullptr);
+    EXPECT_EQ(check, QVF_IMAGE_EMPTY);
+}
+
 TEST_F(ImageSize, CheckedLoaderRefusesImagesPastTheRecordLimits)
 {
     // Small files all: the pixels are blank, the headers state the sizes.

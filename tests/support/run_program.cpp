@@ -5,6 +5,7 @@
 #include <chrono>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,7 @@ bool test_wait(TestChild &child, double seconds, TestRun *run)
     // Read output as it comes so the child never blocks on a full pipe.
     char buffer[4096];
     int status = 0;
+    struct rusage usage {};
     bool done = false, eof = child.out_fd < 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done && std::chrono::steady_clock::now() < deadline) {
@@ -102,7 +104,7 @@ bool test_wait(TestChild &child, double seconds, TestRun *run)
         } else {
             usleep(20000);
         }
-        done = waitpid(child.pid, &status, WNOHANG) == child.pid;
+        done = wait4(child.pid, &status, WNOHANG, &usage) == child.pid;
     }
     if (!done)
         return false;
@@ -114,6 +116,7 @@ bool test_wait(TestChild &child, double seconds, TestRun *run)
     child.out_fd = -1;
     child.pid = -1;
     run->output = child.output;
+    run->peak_rss_kib = usage.ru_maxrss;
     if (WIFEXITED(status))
         run->status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

@@ -7,6 +7,7 @@
 struct TestRun {
     int status = -1;      // exit status; 1000 + the signal that ended it; -1 when it did not end
     std::string output;   // standard output
+    long peak_rss_kib = -1; // the most memory it held at once (KiB); -1 when it did not end
 };
 
 // Path of the editor the tests run: $PLD_EDITOR_EXE, else the built one.
