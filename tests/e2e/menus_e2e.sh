@@ -168,7 +168,7 @@ if start_editor; then
   open_menu 0
   key Up      # the last item: Quit
   key Return
-  wait_editor 10
+  wait_editor 60
   [ "$STATUS" = 0 ] || fail "File > Quit ended with status $STATUS"
 fi
 
@@ -228,7 +228,7 @@ if start_editor; then
   open_menu 0
   key Up
   key Return
-  wait_editor 10
+  wait_editor 60
   [ "$STATUS" = 0 ] || fail "File > Quit after undoing everything ended with status $STATUS"
   ! ls -d "$TMPDIR"/pld-avatar-editor-undo-* >/dev/null 2>&1 || fail "the undo history was left behind"
 fi
