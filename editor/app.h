@@ -76,6 +76,9 @@ struct APP_STATE {
     // exit_status.
     bool command_line_done;
     int exit_status;
+    // A dialog was shown while a mouse button may have been held: the
+    // picture takes no press until every button has been released.
+    bool buttons_held_from_dialog;
     // The avatar file named on the command line, absolute, for start-up to
     // open; null when none was named. Allocated with al_malloc.
     char *start_file;

@@ -103,10 +103,20 @@ void app_ui_logic(APP_STATE *app)
 {
     if (qvgui_get_active_dialogs()) {
         qvgui_logic();
+        app->buttons_held_from_dialog = true;
         return;
     }
     app->hover_color = app_transparent();
     app_handle_shortcuts(app);
+    // A dialog reads the mouse from its own queue, which can be ahead of the
+    // framework's button state on a busy machine: the click that closed it
+    // may still show as held here. It must not also draw on the picture.
+    if (app->buttons_held_from_dialog) {
+        for (bool held : qvf_mouse_button)
+            if (held)
+                return;
+        app->buttons_held_from_dialog = false;
+    }
 
     // A pointer over the bars beside the picture has negative coordinates;
     // it still counts as the first tool or face.

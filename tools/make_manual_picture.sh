@@ -28,7 +28,7 @@ convert "$work/face0.png" "$work/face1.png" "$work/face2.png" "$work/face3.png" 
 printf '[Tags]\nname=Sunny\nauthor=Pello team\ncomment=The manual'"'"'s sample\n' >"$work/sample.ini"
 
 source "$root/tools/x_session.sh"
-x_session_start "$work"
+x_session_start "$work" || exit 1
 
 (cd "$work" && exec "$editor") >"$work/editor.out" 2>&1 &
 pids+=($!)

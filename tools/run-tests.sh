@@ -17,8 +17,7 @@ fi
 "$root/tools/build.sh" "$build" "${extra[@]}"
 cd "$build"
 # The end-to-end tests drive real windows through a window manager on a
-# virtual X server; a test that fails is run once more before it counts, so
-# a window that came up late on a busy machine does not fail the run. The
-# output keeps every first failure.
+# virtual X server of their own; they wait for what they need, so a failure
+# counts the first time.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2
+  ctest --output-on-failure -j"$(nproc)" --timeout 300

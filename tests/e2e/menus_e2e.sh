@@ -27,7 +27,7 @@ trap cleanup EXIT
 # A private X server on a free display, so no other test's windows meet the
 # window manager.
 source "$(dirname "$0")/../../tools/x_session.sh"
-x_session_start "$work"
+x_session_start "$work" || exit 1
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -48,20 +48,23 @@ find_window() {
 
 # Starts the editor and finds its window; sets X Y WIDTH HEIGHT (the
 # top-level window, menu bar included), DX DY DW DH (the drawing area below
-# the menu bar) and MENU_Y (the menu bar's middle row). Start-up may replace
-# the window once, so it is looked for again after the first frames.
+# the menu bar) and MENU_Y (the menu bar's middle row). The window manager
+# places the window after it is mapped, so the window counts once it is
+# found at the same place twice in a row and shows its first frame (the
+# tool strip's top-left pixel); up to 120 s.
 start_editor() {
   # Started away from any source tree, so the data beside the executable is
   # the one found.
   (cd "$work" && exec "$editor") >"$work/editor.out" 2>&1 &
   editor_pid=$!
-  local found=
-  for _ in $(seq 300); do
+  local found= last= deadline=$((SECONDS + 120))
+  while [ $SECONDS -lt $deadline ] && kill -0 "$editor_pid" 2>/dev/null; do
     if find_window; then
-      sleep 1.5
-      if find_window; then found=1; break; fi
+      local now; now="$win $area"
+      if [ "$now" = "$last" ] && [ "$(pixel_at "${area%% *}")" = "$strip_rgb" ]; then found=1; break; fi
+      last=$now
     fi
-    sleep 0.1
+    sleep 0.2
   done
   [ -n "$found" ] || { fail "no editor window with an 816 x 848 drawing area"; grep -v "ALSA\|AL lib" "$work/editor.out" | tail -5; return 1; }
   # Absolute geometry from xwininfo (xdotool's counts the frame's title bar).
@@ -76,6 +79,13 @@ start_editor() {
   DW=${rel%%x*}; rest=${rel#*x}; DH=${rest%%+*}
   MENU_Y=$(( (Y + DY) / 2 ))
 }
+
+# The colour the screen shows at "+x+y" (as srgb(r,g,b)).
+pixel_at() {
+  local x y; x=$(cut -d+ -f2 <<<"$1"); y=$(cut -d+ -f3 <<<"$1")
+  import -window root -crop "1x1+$((x + 1))+$((y + 1))" +repage -format '%[pixel:p{0,0}]' info: 2>/dev/null
+}
+strip_rgb=$(convert "$(dirname "$editor")/data/drawing_tool_0.pcx" -format '%[pixel:p{0,0}]' info:)
 
 # Waits up to $1 seconds for the editor to end; sets STATUS.
 wait_editor() {
@@ -109,6 +119,30 @@ ox, oy = x + (w - 408 * s) / 2, y + (h - 424 * s) / 2
 print(round(320 * s), round(290 * s), round(ox), round(oy + t * s), round(ox + 30 * s), round(oy + (t + 60) * s), s)
 PY
 }
+# Canvas shots (as canvas_shot $1 $2) until the command $3 accepts the
+# shot, up to 60 s; false when it never does.
+wait_canvas() {
+  local deadline=$((SECONDS + 60))
+  while :; do
+    canvas_shot "$1" "$2"
+    "$3" "$1" && return 0
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+drawn_pixels() { convert "$1" -format '%[fx:round(mean*w*h)]' info:; }
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+# A stroke is in once the shot shows some drawn pixels and the one before
+# it was the same.
+stroke_done() {
+  local ok=1
+  [ "$(drawn_pixels "$1")" -ge 10 ] && [ -f "$work/previous.png" ] && [ "$(differing "$1" "$work/previous.png")" = 0 ] && ok=0
+  cp "$1" "$work/previous.png"
+  return $ok
+}
+mirrored() { [ "$(differing "$work/expected.png" "$1")" = 0 ]; }
+nothing_drawn() { [ "$(drawn_pixels "$1")" = 0 ]; }
+
 # The screen position of virtual pixel ($1, $2).
 to_screen() {
   python3 - "$DW" "$DH" "$DX" "$DY" "$1" "$2" <<'PY'
@@ -120,9 +154,10 @@ PY
 }
 # The canvas's 64 x 58 pixels as a mask: white where the colour $2 is,
 # black elsewhere (the checkerboard behind transparent pixels included).
+# The pointer goes to the window's corner first, off the canvas.
 canvas_shot() {
   read -r cw ch cx0 cy0 _ _ _ <<<"$(canvas_geometry)"
-  xdotool mousemove $((X + WIDTH - 5)) $((Y + HEIGHT - 5)); sleep 0.5
+  xdotool mousemove $((X + WIDTH - 5)) $((Y + HEIGHT - 5))
   import -window root "$work/full.png"
   convert "$work/full.png" -crop "${cw}x${ch}+${cx0}+${cy0}" +repage -filter point -resize '64x58!' \
     -fuzz 8% -fill white -opaque "$2" -fill black +opaque white "$1"
@@ -133,7 +168,7 @@ if start_editor; then
   open_menu 0
   key Up      # the last item: Quit
   key Return
-  wait_editor 10
+  wait_editor 60
   [ "$STATUS" = 0 ] || fail "File > Quit ended with status $STATUS"
 fi
 
@@ -148,26 +183,33 @@ if start_editor; then
   xdotool mousemove "$px" "$py"; sleep 0.2; xdotool mousedown 1; sleep 0.1
   for i in $(seq 0 3 120); do xdotool mousemove "$px" $((py + i)); sleep 0.03; done
   for i in $(seq 0 3 80); do xdotool mousemove $((px + i)) $((py + 120)); sleep 0.03; done
-  sleep 0.1; xdotool mouseup 1; sleep 0.5
-  canvas_shot "$work/before.png" "$colour"
+  sleep 0.1; xdotool mouseup 1
+  rm -f "$work/previous.png"
+  wait_canvas "$work/before.png" "$colour" stroke_done || fail "the pencil stroke did not come to rest"
+  convert "$work/before.png" -flop "$work/expected.png"
   open_menu 3
   key Down    # the first item: Mirror
   key Return
-  sleep 0.5
-  canvas_shot "$work/after.png" "$colour"
-  convert "$work/before.png" -flop "$work/expected.png"
+  wait_canvas "$work/after.png" "$colour" mirrored
   changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
   mismatched=$(compare -metric AE "$work/expected.png" "$work/after.png" null: 2>&1)
-  drawn=$(convert "$work/before.png" -format '%[fx:round(mean*w*h)]' info:)
+  drawn=$(drawn_pixels "$work/before.png")
   [ "$drawn" -ge 10 ] || fail "the pencil stroke drew only $drawn pixels"
   [ "${changed%% *}" != 0 ] || fail "Mirror left the drawing unchanged"
   [ "${mismatched%% *}" = 0 ] || fail "Mirror gave something other than the mirrored drawing ($mismatched pixels differ)"
   cp "$work/before.png" "$out/mirror_before.png"; cp "$work/after.png" "$out/mirror_after.png"
 
   echo "== Screenshot of the open Image menu"
+  # Shown once the screen below the bar's Image title changes.
+  import -window root -crop "300x200+$X+$DY" +repage "$work/closed.png"
   open_menu 3
   key Down
-  sleep 0.5
+  deadline=$((SECONDS + 60))
+  until import -window root -crop "300x200+$X+$DY" +repage "$work/open.png" &&
+        [ "$(differing "$work/closed.png" "$work/open.png")" != 0 ]; do
+    [ $SECONDS -lt $deadline ] || { fail "the Image menu did not open"; break; }
+    sleep 0.2
+  done
   import -window root "$work/full.png"
   convert "$work/full.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/menu.png"
   key Escape
@@ -179,15 +221,14 @@ if start_editor; then
     open_menu 1
     key Down  # the first item: Undo
     key Return
-    sleep 0.3
   done
-  canvas_shot "$work/undone.png" "$colour"
-  left=$(convert "$work/undone.png" -format '%[fx:round(mean*w*h)]' info:)
+  wait_canvas "$work/undone.png" "$colour" nothing_drawn
+  left=$(drawn_pixels "$work/undone.png")
   [ "$left" = 0 ] || fail "after two undos $left drawn pixels are left"
   open_menu 0
   key Up
   key Return
-  wait_editor 10
+  wait_editor 60
   [ "$STATUS" = 0 ] || fail "File > Quit after undoing everything ended with status $STATUS"
   ! ls -d "$TMPDIR"/pld-avatar-editor-undo-* >/dev/null 2>&1 || fail "the undo history was left behind"
 fi

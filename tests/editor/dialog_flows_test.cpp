@@ -7,6 +7,8 @@
 #include "tests/qvgui/player_driver.h"
 
 #include "editor/dialogs.h"
+#include "editor/input.h"
+#include "editor/layout.h"
 #include "editor/screen.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +398,34 @@ TEST_F(DialogFlow, AskingAgainBringsTheQuestionForward)
     listen();
     click(app->about_dialog, 3);
     EXPECT_EQ(qvgui_get_active_dialogs(), 0);
+
+// A dialog reads the mouse from its own queue, which on a busy machine runs
+// ahead of the framework's button state: the button that closed the about
+// box can still show as held over the picture afterwards. That press does
+// not draw; the next one does.
+TEST_F(DialogFlow, TheClickThatClosesADialogDoesNotDraw)
+{
+    app->current_tool = APP_TOOL_PENCIL;
+    ui_menu_proc_help_about(0, app);
+    listen();
+    app_ui_logic(app);
+    click(app->about_dialog, 3);
+    ASSERT_EQ(qvgui_get_active_dialogs(), 0);
+
+    qvf_mouse_x = 50;
+    qvf_mouse_y = app_tool_strip_height(app) + 50;
+    ASSERT_TRUE(app_pointer_on_canvas(app));
+    qvf_mouse_button[0] = true;
+    app_ui_logic(app);
+    app_ui_logic(app);
+    EXPECT_EQ(app->mode, APP_MODE_UI) << "the closing click is still held: no stroke";
+    qvf_mouse_button[0] = false;
+    app_ui_logic(app);
+    qvf_mouse_button[0] = true;
+    app_ui_logic(app);
+    EXPECT_EQ(app->mode, APP_MODE_DRAW) << "a new press draws";
+    qvf_mouse_button[0] = false;
+    app_ui_logic(app);
 }
 
 } // namespace

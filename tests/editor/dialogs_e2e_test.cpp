@@ -45,6 +45,7 @@ protected:
     // on the same drawing area: where their buttons and fields are.
     APP_STATE layout{};
     unsigned box_rgb = 0; // the dialog background's colour
+    unsigned strip_rgb = 0; // the tool strip's top-left pixel, the first thing drawn
     TestScreenGrab screen;
 
     void SetUp() override
@@ -55,6 +56,8 @@ protected:
         ASSERT_TRUE(strip && box);
         T = al_get_bitmap_height(strip);
         unsigned char r, g, b;
+        al_unmap_rgb(al_get_pixel(strip, 0, 0), &r, &g, &b);
+        strip_rgb = static_cast<unsigned>(r) << 16 | static_cast<unsigned>(g) << 8 | b;
         al_unmap_rgb(al_get_pixel(box, al_get_bitmap_width(box) / 2, al_get_bitmap_height(box) / 2), &r, &g, &b);
         box_rgb = static_cast<unsigned>(r) << 16 | static_cast<unsigned>(g) << 8 | b;
         al_destroy_bitmap(strip);
@@ -70,6 +73,11 @@ protected:
         dir = test_make_temp_dir("dialogs-e2e");
         home = test_make_temp_dir("dialogs-e2e-home");
         ASSERT_TRUE(test_start_x_session(&x)) << "Xvfb and openbox must be installed";
+        // The letters typed beyond ASCII get keys of their own before the
+        // editor starts: typed otherwise, xdotool maps each to a spare key
+        // for a moment, and a busy editor may look the key up after the
+        // mapping is gone.
+        ASSERT_TRUE(test_map_keysyms({"ediaeresis", "uacute", "ntilde"}));
     }
 
     void TearDown() override
@@ -85,13 +93,13 @@ protected:
     }
 
     // Starts the editor (on `file` when given) and waits until its window is
-    // shown and placed.
+    // shown and placed and its first frame is drawn.
     void start(const std::string &file = "")
     {
         title = titled(file.empty() ? "Untitled" : file);
         child = test_start_editor(file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file}, dir,
                                   home);
-        ASSERT_TRUE(test_wait_for_window(child.pid, title, area_w, area_h, 60)) << "the editor starts: " << title;
+        ASSERT_TRUE(test_wait_for_window(child.pid, title, area_w, area_h, 120)) << "the editor starts: " << title;
         bool placed = false;
         for (int attempt = 0; attempt < 100 && !placed; attempt++) {
             int x1 = -1, y1 = -1;
@@ -101,7 +109,23 @@ protected:
             oy = y1;
         }
         ASSERT_TRUE(placed) << "the window is shown and stays in place";
-        usleep(1000000); // the first frames and the menu refresh
+        ASSERT_TRUE(look_until([&] { return screen.at(0, 0) == strip_rgb; })) << "the first frame";
+    }
+
+    // Grabs the drawing area until `condition` holds for the grab, up to
+    // `seconds`; false when it never did.
+    template <typename Condition> bool look_until(Condition condition, double seconds = 60)
+    {
+        const double until = al_get_time() + seconds;
+        for (;;) {
+            if (!test_grab_screen(ox, oy, area_w, area_h, &screen))
+                return false;
+            if (condition())
+                return true;
+            if (al_get_time() > until)
+                return false;
+            usleep(100000);
+        }
     }
 
     // Waits for the window title to become `name` + suffix.
@@ -148,7 +172,6 @@ protected:
         for (int i = 0; i < downs; i++)
             key("Down");
         key("Return");
-        usleep(500000);
     }
 
     // Waits until the window has its menu bar above the drawing area (it
@@ -188,19 +211,17 @@ protected:
         click_at(frame.x + frame.width + frame.right - 11, frame.y - frame.top / 2);
     }
 
-    void look()
-    {
-        usleep(300000);
-        ASSERT_TRUE(test_grab_screen(ox, oy, area_w, area_h, &screen));
-    }
-
     // True when the dialog's background shows where only it can be: in its
-    // left margin, halfway down.
-    bool showing(const QVGUI_DIALOG *dialog)
+    // left margin, halfway down (on the last grab).
+    bool shown(const QVGUI_DIALOG *dialog) const
     {
-        look();
         const QVGUI_ELEMENT &box = dialog->elements[0];
         return screen.at(box.x + 5, box.y + box.h / 2) == box_rgb;
+    }
+    // Waits for the dialog to show (or, with `want` false, to be gone).
+    bool showing(const QVGUI_DIALOG *dialog, bool want = true)
+    {
+        return look_until([&] { return shown(dialog) == want; });
     }
 
     // Waits until the dialog is on screen (`shown`) or no longer is.
@@ -237,34 +258,43 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
 {
     start();
     const QVGUI_DIALOG *about = layout.about_dialog, *tags = layout.tags_dialog;
-    ASSERT_FALSE(showing(about));
+    ASSERT_FALSE(shown(about));
     const unsigned under_about = screen.at(about->elements[0].x + 5, about->elements[0].y + about->elements[0].h / 2);
 
     choose(4, -1); // Help > About, the last item
     EXPECT_TRUE(showing(about)) << "Help > About shows the about box";
     save_shot(about, "dialog-about.png");
     click_element(about, 3); // Okay
-    EXPECT_FALSE(showing(about)) << "Okay closes it";
+    EXPECT_TRUE(showing(about, false)) << "Okay closes it";
     EXPECT_EQ(screen.at(about->elements[0].x + 5, about->elements[0].y + about->elements[0].h / 2), under_about)
         << "the editor shows again";
 
     choose(0, 5); // File > New, Open, Save, Save As, Edit Tags
     ASSERT_TRUE(showing(tags)) << "File > Edit Tags shows the tags dialog";
     click_element(tags, 2); // the Name field
+    ASSERT_TRUE(test_grab_screen(ox, oy, area_w, area_h, &screen));
+    const TestScreenGrab empty_field = screen;
+    const QVGUI_ELEMENT &field = tags->elements[2];
     run({"type", "--delay", "150", "Zoë Núñez"});
-    usleep(300000);
+    EXPECT_TRUE(look_until([&] {
+        for (int y = field.y; y < field.y + field.h; y++)
+            for (int x = field.x; x < field.x + field.w; x++)
+                if (screen.at(x, y) != empty_field.at(x, y))
+                    return true;
+        return false;
+    })) << "the typed name shows";
     save_shot(tags, "dialog-tags.png");
     click_element(tags, 7); // Okay
-    EXPECT_FALSE(showing(tags));
+    EXPECT_TRUE(showing(tags, false));
     EXPECT_TRUE(retitled("*Untitled")) << "changed tags are an unsaved change";
 
     choose(0, 4); // File > Save As
-    usleep(1500000); // the file chooser opens
+    ASSERT_TRUE(test_wait_for_titled_window(child.pid, "Save Avatar As", 60)) << "the file chooser opens";
     const std::string base = dir + "/zoe";
     run({"key", "--delay", "100", "ctrl+a"});
     run({"type", "--delay", "30", base});
     run({"sleep", "0.3", "key", "Return"});
-    for (int i = 0; i < 100 && !al_filename_exists((base + ".qva").c_str()); i++)
+    for (int i = 0; i < 600 && !al_filename_exists((base + ".qva").c_str()); i++)
         usleep(100000);
     ASSERT_TRUE(al_filename_exists((base + ".ini").c_str())) << "Save As wrote the tag file";
     EXPECT_TRUE(al_filename_exists((base + ".png").c_str()));
@@ -345,7 +375,7 @@ TEST_F(DialogsEndToEnd, CloseButtonAsksAboutUnsavedChanges)
     ASSERT_TRUE(showing(unsaved)) << "the close button asks about the unsaved changes";
     save_shot(unsaved, "dialog-unsaved.png");
     click_element(unsaved, 4); // Cancel
-    EXPECT_FALSE(showing(unsaved));
+    EXPECT_TRUE(showing(unsaved, false));
     TestRun result;
     EXPECT_FALSE(test_wait(child, 2, &result)) << "Cancel keeps the editor running";
 

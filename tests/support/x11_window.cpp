@@ -114,6 +114,23 @@ bool test_wait_for_window(int pid, const std::string &title, int width, int heig
     return found;
 }
 
+bool test_wait_for_titled_window(int pid, const std::string &title, double seconds)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    bool found = false;
+    for (double waited = 0; waited < seconds && !found; waited += 0.1) {
+        XWindowAttributes attr;
+        Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid);
+        found = w && XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable;
+        if (!found)
+            usleep(100000);
+    }
+    XCloseDisplay(dpy);
+    return found;
+}
+
 bool test_request_close(int pid, const std::string &title)
 {
     Display *dpy = open_display();

@@ -13,6 +13,10 @@
 // count); true when it appeared.
 bool test_wait_for_window(int pid, const std::string &title, int width, int height, double seconds);
 
+// Waits up to `seconds` for a window titled `title` of process `pid` to be
+// shown (a dialog of the program, for instance); true when it was.
+bool test_wait_for_titled_window(int pid, const std::string &title, double seconds);
+
 // Asks the window to close, as a window manager's close button does
 // (WM_DELETE_WINDOW). True when the request was sent.
 bool test_request_close(int pid, const std::string &title);

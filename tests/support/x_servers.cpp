@@ -78,6 +78,23 @@ void test_stop_silent_x_server(TestSilentXServer *server)
     server->fd = -1;
 }
 
+int test_free_x_display_number(int from)
+{
+    for (int n = from; n < 1000; n++) {
+        // A lock file, a socket file or the abstract socket: in use. Servers
+        // are seen running without a lock file, so all three are looked at.
+        struct stat st;
+        if (stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0)
+            continue;
+        int fd = listen_on_display(n);
+        if (fd >= 0) {
+            close(fd);
+            return n;
+        }
+    }
+    return -1;
+}
+
 std::string test_unused_x_display(void)
 {
     for (int n = 500 + getpid() % 200; n < 1000; n++) {

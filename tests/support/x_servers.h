@@ -24,6 +24,10 @@ std::string test_x_display_name(const TestSilentXServer &server);
 bool test_silent_x_server_was_contacted(TestSilentXServer *server);
 void test_stop_silent_x_server(TestSilentXServer *server);
 
+// The first display number from `from` on that no X server uses (no lock
+// file, no socket file, nobody on the abstract socket); -1 when none is.
+int test_free_x_display_number(int from);
+
 // A display name (":<n>") at which no X server listens, so connecting to it
 // fails at once; empty when none was found.
 std::string test_unused_x_display(void);

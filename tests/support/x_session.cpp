@@ -1,5 +1,7 @@
 #include "support/x_session.h"
 
+#include "support/x_servers.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -119,38 +121,48 @@ bool manager_running(const std::string &display)
 bool test_start_x_session(TestXSession *session)
 {
     *session = TestXSession();
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    session->server_pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                                 "-nolisten", "tcp"},
-                                "", fds[1]);
-    close(fds[1]);
-    // The server writes its display number once it accepts connections; on
-    // a busy machine that can take a while, so the limit is generous and
-    // counted in time, not in tries.
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fds[0], &set);
-        timeval tv{0, 100000};
-        if (select(fds[0] + 1, &set, nullptr, nullptr, &tv) > 0) {
-            char c[16];
-            ssize_t n = read(fds[0], c, sizeof(c));
-            if (n <= 0)
+    // The display number is chosen here rather than by Xvfb: Xvfb looks at
+    // lock files only, and a server running without one (seen on shared
+    // machines) would answer the clients of the new one on its abstract
+    // socket.
+    for (int from = 200 + getpid() % 300, tries = 0; tries < 5 && session->display.empty(); tries++) {
+        const int n = test_free_x_display_number(from);
+        if (n < 0)
+            break;
+        from = n + 1;
+        const std::string display = ":" + std::to_string(n);
+        session->server_pid =
+            spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, "");
+        if (session->server_pid <= 0)
+            break;
+        // Up to 60 s for the server to accept connections: a busy machine
+        // is slow. A server that ended lost the number to another one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        bool ended = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(session->server_pid, &status, WNOHANG) == session->server_pid) {
+                ended = true;
                 break;
-            number.append(c, static_cast<size_t>(n));
+            }
+            XSetErrorHandler(ignore_x_errors);
+            if (Display *dpy = XOpenDisplay(display.c_str())) {
+                XCloseDisplay(dpy);
+                session->display = display;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        if (ended)
+            session->server_pid = -1;
+        else if (session->display.empty())
+            break;
     }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        fprintf(stderr, "private X session: Xvfb gave no display number\n");
+    if (session->display.empty()) {
+        fprintf(stderr, "private X session: Xvfb did not start\n");
         test_stop_x_session(session);
         return false;
     }
-    session->display = ":" + number.substr(0, number.find('\n'));
 
     // The window manager's messages go to a file, shown when it fails.
     const char *tmp = getenv("TMPDIR");
@@ -232,6 +244,49 @@ bool test_xdotool(const TestXSession &session, const std::vector<std::string> &a
         return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool test_map_keysyms(const std::vector<std::string> &names)
+{
+    XSetErrorHandler(ignore_x_errors);
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(dpy, &min, &max);
+    KeySym *map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(min), max - min + 1, &per);
+    bool ok = map != nullptr;
+    int next = max;
+    for (const std::string &name : names) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        if (!ok || sym == NoSymbol) {
+            ok = false;
+            break;
+        }
+        if (XKeysymToKeycode(dpy, sym))
+            continue;
+        // The highest key without symbols.
+        auto empty = [&](int code) {
+            for (int i = 0; i < per; i++)
+                if (map[(code - min) * per + i] != NoSymbol)
+                    return false;
+            return true;
+        };
+        while (next >= min && !empty(next))
+            next--;
+        if (next < min) {
+            ok = false;
+            break;
+        }
+        KeySym syms[2] = {sym, sym};
+        XChangeKeyboardMapping(dpy, next, 2, syms, 1);
+        map[(next - min) * per] = sym;
+        XSync(dpy, False);
+    }
+    if (map)
+        XFree(map);
+    XCloseDisplay(dpy);
+    return ok;
 }
 
 bool test_window_origin(int pid, const std::string &title, int width, int height, int *x, int *y)

@@ -27,6 +27,11 @@ void test_stop_x_session(TestXSession *session);
 // when it exited with status 0.
 bool test_xdotool(const TestXSession &session, const std::vector<std::string> &args);
 
+// Puts each keysym (by name, e.g. "ediaeresis") on a key of the session's
+// keyboard that has none, unless a key already has it. False when a name is
+// unknown or no key is free.
+bool test_map_keysyms(const std::vector<std::string> &names);
+
 // Screen position of the window of width x height inside the window titled
 // `title` of process `pid` (not that window itself). False when there is
 // none.
