@@ -4,7 +4,7 @@
 // successful save leaves no temporary file beside the avatar, and the next
 // start removes the undo histories the killed editors left.
 //
-// PLD_KILL_SECONDS sets the time the loop may take (default 60) and
+// PLD_KILL_SECONDS sets the time the loop may take (default 45; CTest stops a test after 120 s) and
 // PLD_KILL_COUNT the most kills (default 300); the figures are printed.
 #include "support/run_program.h"
 #include "support/test_support.h"
@@ -118,7 +118,7 @@ protected:
 TEST_F(EditorKill, AKilledSaveOrSnapshotNeverBreaksTheAvatar)
 {
     ASSERT_TRUE(avatar_write_image(file("av.png"), 256, 58));
-    const double budget = setting("PLD_KILL_SECONDS", 60);
+    const double budget = setting("PLD_KILL_SECONDS", 45);
     const int most = static_cast<int>(setting("PLD_KILL_COUNT", 300));
     std::mt19937 random(12345);
 
