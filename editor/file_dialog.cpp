@@ -4,6 +4,19 @@
 #include "qvf/qvf.h"
 
 #include <allegro5/allegro_native_dialog.h>
+#include <string.h>
+
+namespace {
+
+// While a native dialog is up, the keys let go reach the dialog, not the
+// editor, which would otherwise take them as still held when the dialog
+// closes (Ctrl left held would make the next S a save).
+void forget_held_keys(void)
+{
+    memset(qvf_key, 0, sizeof qvf_key);
+}
+
+}  // namespace
 
 ALLEGRO_PATH *app_choose_file(const ALLEGRO_PATH *initial, const char *title, const char *patterns, int mode)
 {
@@ -18,6 +31,7 @@ ALLEGRO_PATH *app_choose_file(const ALLEGRO_PATH *initial, const char *title, co
             chosen = al_create_path(file);
     }
     al_destroy_native_file_dialog(dialog);
+    forget_held_keys();
     return chosen;
 }
 
@@ -25,10 +39,13 @@ void app_show_error(const char *heading, const char *text)
 {
     al_show_native_message_box(qvf_display, "Pello Deluxe Avatar Editor", heading, text, nullptr,
                                ALLEGRO_MESSAGEBOX_ERROR);
+    forget_held_keys();
 }
 
 bool app_ask_yes_no(const char *heading, const char *text)
 {
-    return al_show_native_message_box(qvf_display, "Pello Deluxe Avatar Editor", heading, text, nullptr,
-                                      ALLEGRO_MESSAGEBOX_YES_NO | ALLEGRO_MESSAGEBOX_QUESTION) == 1;
+    const int answer = al_show_native_message_box(qvf_display, "Pello Deluxe Avatar Editor", heading, text, nullptr,
+                                                  ALLEGRO_MESSAGEBOX_YES_NO | ALLEGRO_MESSAGEBOX_QUESTION);
+    forget_held_keys();
+    return answer == 1;
 }

@@ -84,12 +84,9 @@ namespace {
 
 const char history_prefix[] = "pld-avatar-editor-undo-";
 
-// The lock file inside a history directory. The editor that made the
-// directory holds an exclusive lock on it for as long as it runs; the system
-// lets it go when the editor ends, however it ends.
-const char history_lock[] = "lock";
-
-// The lock of this run's history directory; -1 when none is held.
+// The editor that made a history directory holds an exclusive lock on the
+// directory itself for as long as it runs; the system lets it go when the
+// editor ends, however it ends. -1 when no directory is held.
 int history_lock_fd = -1;
 
 // The temporary-files directory with a trailing '/', or empty.
@@ -115,19 +112,17 @@ bool is_history_name(const char *name)
     return true;
 }
 
-// Takes the lock of a new history directory. It is made under another name
-// and locked before it is renamed to the one others look for, so no other
-// editor ever sees the directory's lock unheld while this one starts.
-bool lock_history(const std::string &dir)
+// Takes the lock of a new history directory. Another editor starting at
+// the same moment may find it unlocked and empty and remove it before the
+// lock is taken: then the directory is gone (no links left) and false.
+bool lock_history(const char *dir)
 {
-    const std::string lock = dir + history_lock;
-    const std::string fresh = lock + ".new";
-    const int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), lock.c_str()) != 0) {
+    struct stat st;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_nlink == 0) {
         close(fd);
-        unlink(fresh.c_str());
         return false;
     }
     history_lock_fd = fd;
@@ -145,31 +140,22 @@ void remove_abandoned_history(int parent, const char *name)
     if (dir_fd < 0)
         return;
     struct stat opened;
-    const int lock_fd = fstat(dir_fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev
-                            ? openat(dir_fd, history_lock, O_RDWR | O_NOFOLLOW | O_CLOEXEC)
-                            : -1;
-    // Without a lock file the directory is not one this program made (or it
-    // is just being made): it stays.
-    if (lock_fd < 0 || flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-        if (lock_fd >= 0)
-            close(lock_fd);
+    if (fstat(dir_fd, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev ||
+        flock(dir_fd, LOCK_EX | LOCK_NB) != 0) {
         close(dir_fd);
         return;
     }
     const int list_fd = dup(dir_fd);
     if (DIR *dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr) {
         while (struct dirent *entry = readdir(dir)) {
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 &&
-                strcmp(entry->d_name, history_lock) != 0)
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
                 unlinkat(dir_fd, entry->d_name, 0);
         }
         closedir(dir);
     } else if (list_fd >= 0) {
         close(list_fd);
     }
-    unlinkat(dir_fd, history_lock, 0);
     unlinkat(parent, name, AT_REMOVEDIR);
-    close(lock_fd);
     close(dir_fd);
 }
 
@@ -182,20 +168,20 @@ const char *undo_history_directory(void)
     const std::string temp = temp_directory();
     if (temp.empty())
         return nullptr;
-    std::string pattern = temp + history_prefix + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
     // mkdtemp makes a new directory that only this user can enter, so no
     // other program or user can read the history or plant files in it.
-    if (!mkdtemp(buffer.data()))
-        return nullptr;
-    const std::string dir = std::string(buffer.data()) + "/";
-    if (!lock_history(dir)) {
-        rmdir(buffer.data());
-        return nullptr;
+    for (int attempt = 0; attempt < 3 && history_directory.empty(); attempt++) {
+        std::string pattern = temp + history_prefix + "XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data()))
+            return nullptr;
+        if (lock_history(buffer.data()))
+            history_directory = std::string(buffer.data()) + "/";
+        else
+            rmdir(buffer.data());
     }
-    history_directory = dir;
-    return history_directory.c_str();
+    return history_directory.empty() ? nullptr : history_directory.c_str();
 }
 
 void undo_remove_abandoned_histories(void)

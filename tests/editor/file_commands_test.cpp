@@ -265,8 +265,10 @@ TEST_F(FileCommands, AvatarsInFormatsWithoutTransparencyAreSavedAsAPngBesideThem
         const std::string ext = strrchr(name, '.');
         if (ext == ".pcx")
             ASSERT_TRUE(test_write_file(file(name), avatar_pcx_bytes(256, 58)));
-        else
-            ASSERT_TRUE(avatar_write_image(file(name), 256, 58));
+        else // written in its own format
+            ASSERT_TRUE(test_write_image(file(name), 256, 58, 0, [](int x, int y) {
+                return avatar_test_color(x / 64, x % 64, y);
+            }));
         const std::string original = test_read_file(file(name));
         ASSERT_TRUE(avatar_write_image(file("face.png"), 256, 58));
         const std::string other_png = test_read_file(file("face.png"));

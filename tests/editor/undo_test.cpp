@@ -209,8 +209,8 @@ TEST_F(Undo, HistoryLivesInAPrivateDirectoryOfItsOwn)
 }
 
 // Start-up removes the history directories of editors that are no longer
-// running: this program's names only, this user's only, with the lock file
-// the program makes, and never one whose lock a running editor holds.
+// running: this program's names only, this user's only, no links, and never
+// one whose lock a running editor holds.
 TEST_F(Undo, HistoriesOfEditorsNoLongerRunningAreRemoved)
 {
     std::string temp = al_path_cstr(qvf_temp_path, '/');
@@ -219,40 +219,38 @@ TEST_F(Undo, HistoriesOfEditorsNoLongerRunningAreRemoved)
     stroke(0, RED); // this run's own history
     const std::string own = undo_history_directory();
 
-    auto make = [&](const std::string &path, bool with_lock) {
+    auto make = [&](const std::string &path) {
         EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
         EXPECT_TRUE(test_write_file(path + "/undo_000.png", "snapshot"));
         EXPECT_TRUE(test_write_file(path + "/.undo_000.png.pld-Ab3xYz", "half a snapshot"));
-        if (with_lock) {
-            EXPECT_TRUE(test_write_file(path + "/lock", ""));
-        }
     };
     const std::string dead = temp + "pld-avatar-editor-undo-dEad01";
+    const std::string dead_empty = temp + "pld-avatar-editor-undo-dEad02";
     const std::string held = temp + "pld-avatar-editor-undo-hEld01";
-    const std::string no_lock = temp + "pld-avatar-editor-undo-nOlock";
     const std::string other_name = temp + "pld-avatar-editor-undo-dEad0";
     const std::string other_user = temp + "pld-avatar-editor-undo-nObody";
     const std::string link = temp + "pld-avatar-editor-undo-lInk01";
     const std::string linked = file("linked");
     const std::string plain_file = temp + "pld-avatar-editor-undo-fIle01";
-    make(dead, true);
-    make(held, true);
-    make(no_lock, false);
-    make(other_name, true);
-    make(other_user, true);
+    make(dead);
+    ASSERT_EQ(mkdir(dead_empty.c_str(), 0700), 0);
+    make(held);
+    make(other_name);
+    make(other_user);
     ASSERT_EQ(chown(other_user.c_str(), 65534, 65534), 0);
-    make(linked, true);
+    make(linked);
     ASSERT_EQ(symlink(linked.c_str(), link.c_str()), 0);
     ASSERT_TRUE(test_write_file(plain_file, "not a directory"));
-    // A running editor holds its lock (a lock of its own open file).
-    const int held_fd = open((held + "/lock").c_str(), O_RDWR);
+    // A running editor holds its lock (here on an open file of its own).
+    const int held_fd = open(held.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held_fd, 0);
     ASSERT_EQ(flock(held_fd, LOCK_EX | LOCK_NB), 0);
 
     undo_remove_abandoned_histories();
 
     EXPECT_FALSE(al_filename_exists(dead.c_str())) << "the history of an editor no longer running goes";
-    for (const std::string &kept : {held, no_lock, other_name, other_user, linked}) {
+    EXPECT_FALSE(al_filename_exists(dead_empty.c_str())) << "one killed before its first snapshot too";
+    for (const std::string &kept : {held, other_name, other_user, linked}) {
         EXPECT_TRUE(al_filename_exists((kept + "/undo_000.png").c_str())) << kept << " stays whole";
         EXPECT_TRUE(al_filename_exists((kept + "/.undo_000.png.pld-Ab3xYz").c_str())) << kept << " stays whole";
     }
@@ -267,8 +265,8 @@ TEST_F(Undo, HistoriesOfEditorsNoLongerRunningAreRemoved)
     EXPECT_FALSE(al_filename_exists(held.c_str()));
     EXPECT_TRUE(al_filename_exists((own + "undo_000.png").c_str()));
 
-    for (const std::string &path : {no_lock, other_name, other_user, linked}) {
-        for (const char *name : {"/undo_000.png", "/.undo_000.png.pld-Ab3xYz", "/lock"})
+    for (const std::string &path : {other_name, other_user, linked}) {
+        for (const char *name : {"/undo_000.png", "/.undo_000.png.pld-Ab3xYz"})
             unlink((path + name).c_str());
         rmdir(path.c_str());
     }
@@ -276,13 +274,12 @@ TEST_F(Undo, HistoriesOfEditorsNoLongerRunningAreRemoved)
     unlink(plain_file.c_str());
 }
 
-// This run's history directory holds its lock file locked for as long as
-// the directory exists.
+// This run's history directory is locked for as long as it exists.
 TEST_F(Undo, TheHistoryDirectoryIsLockedWhileItExists)
 {
     stroke(0, RED);
     const std::string own = undo_history_directory();
-    const int fd = open((own + "lock").c_str(), O_RDWR);
+    const int fd = open(own.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock is held";
     close(fd);
