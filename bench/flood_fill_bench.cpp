@@ -1,10 +1,16 @@
 // Fills the same large region of a 2048 x 2048 memory bitmap with the
-// editor's scan-line flood_fill and with a plain 4-way stack fill written
-// here, and prints the time of each, their ratio (above 1.0 means flood_fill
-// is faster) and flood_fill's speed in megapixels per second. The regions are
+// editor's flood_fill and with two fills written here: a plain 4-way stack
+// fill (every filled pixel pushes its four neighbours) and a depth-first span
+// fill (a stack of runs, no run table). Both keep their stack from one fill to
+// the next, as flood_fill keeps its table, so no round pays for fresh memory.
+// Prints each time, flood_fill's speed in megapixels per second and its ratio
+// to each baseline (above 1.0 means flood_fill is faster). The regions are
 // mazes with 1-pixel walls and corridors 7, 3 and 1 pixels wide (the last,
 // all single-pixel runs, is the hardest case for a fill by runs), and one
 // open area crossed by a few walls.
+// Goals: at least 100 Mpx/s on the 1-pixel maze, and in every case at least
+// as fast as the stack fill and no slower than 0.8 of the span fill, which
+// keeps no table.
 #include "bench/bench_timing.h"
 #include "editor/flood_fill.h"
 
@@ -93,35 +99,83 @@ ALLEGRO_BITMAP *make_bitmap(const std::vector<uint8_t> &open)
     return b;
 }
 
-// The baseline: every filled pixel pushes its four neighbours.
+// The pixels of a locked ARGB bitmap and the fill colour in that format.
+struct Locked {
+    ALLEGRO_BITMAP *bitmap;
+    uint8_t *data;
+    int pitch;
+    uint32_t fill;
+    Locked(ALLEGRO_BITMAP *b, ALLEGRO_COLOR color) : bitmap(b)
+    {
+        ALLEGRO_LOCKED_REGION *lr = al_lock_bitmap(b, ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_LOCK_READWRITE);
+        data = static_cast<uint8_t *>(lr->data);
+        pitch = lr->pitch;
+        unsigned char r, g, bl, a;
+        al_unmap_rgba(color, &r, &g, &bl, &a);
+        fill = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | bl;
+    }
+    ~Locked() { al_unlock_bitmap(bitmap); }
+    uint32_t *row(int y) const { return reinterpret_cast<uint32_t *>(data + static_cast<ptrdiff_t>(y) * pitch); }
+};
+
+// The first baseline: every filled pixel pushes its four neighbours.
 void stack_fill(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR color)
 {
-    ALLEGRO_LOCKED_REGION *lr = al_lock_bitmap(bitmap, ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_LOCK_READWRITE);
-    uint8_t *data = static_cast<uint8_t *>(lr->data);
-    const int pitch = lr->pitch;
-    auto pixel = [&](int px, int py) -> uint32_t & {
-        return reinterpret_cast<uint32_t *>(data + static_cast<ptrdiff_t>(py) * pitch)[px];
+    static std::vector<std::pair<int, int>> stack; // kept, as its capacity is
+    const Locked p(bitmap, color);
+    const uint32_t src = p.row(y)[x];
+    if (src == p.fill)
+        return;
+    stack.clear();
+    stack.push_back({x, y});
+    while (!stack.empty()) {
+        auto [px, py] = stack.back();
+        stack.pop_back();
+        if (px < 0 || py < 0 || px >= SIZE || py >= SIZE || p.row(py)[px] != src)
+            continue;
+        p.row(py)[px] = p.fill;
+        stack.push_back({px + 1, py});
+        stack.push_back({px - 1, py});
+        stack.push_back({px, py + 1});
+        stack.push_back({px, py - 1});
+    }
+}
+
+// The second baseline: fills the run through a pixel, then pushes the rows
+// above and below it as spans still to look at, taking the last one first.
+void span_fill(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR color)
+{
+    struct Span {
+        int left, right, y;
     };
-    unsigned char r, g, b, a;
-    al_unmap_rgba(color, &r, &g, &b, &a);
-    const uint32_t fill = static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 |
-                          static_cast<uint32_t>(g) << 8 | b;
-    const uint32_t src = pixel(x, y);
-    if (src != fill) {
-        std::vector<std::pair<int, int>> stack{{x, y}};
-        while (!stack.empty()) {
-            auto [px, py] = stack.back();
-            stack.pop_back();
-            if (px < 0 || py < 0 || px >= SIZE || py >= SIZE || pixel(px, py) != src)
+    static std::vector<Span> stack;
+    const Locked p(bitmap, color);
+    const uint32_t src = p.row(y)[x];
+    if (src == p.fill)
+        return;
+    stack.clear();
+    stack.push_back({x, x, y});
+    while (!stack.empty()) {
+        const Span s = stack.back();
+        stack.pop_back();
+        uint32_t *row = p.row(s.y);
+        for (int sx = s.left; sx <= s.right; sx++) {
+            if (row[sx] != src)
                 continue;
-            pixel(px, py) = fill;
-            stack.push_back({px + 1, py});
-            stack.push_back({px - 1, py});
-            stack.push_back({px, py + 1});
-            stack.push_back({px, py - 1});
+            int l = sx, r = sx;
+            while (l > 0 && row[l - 1] == src)
+                l--;
+            while (r + 1 < SIZE && row[r + 1] == src)
+                r++;
+            for (int i = l; i <= r; i++)
+                row[i] = p.fill;
+            if (s.y > 0)
+                stack.push_back({l, r, s.y - 1});
+            if (s.y + 1 < SIZE)
+                stack.push_back({l, r, s.y + 1});
+            sx = r + 1;
         }
     }
-    al_unlock_bitmap(bitmap);
 }
 
 long count_color(ALLEGRO_BITMAP *bitmap, uint32_t value)
@@ -173,26 +227,38 @@ int main()
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
     al_set_new_bitmap_format(ALLEGRO_PIXEL_FORMAT_ARGB_8888);
     const ALLEGRO_COLOR red = al_map_rgb(255, 0, 0);
+    printf("times: best of %d rounds, CPU time of the filling thread\n", ROUNDS);
+    bool all_met = true;
     for (int cell : {8, 4, 2, 0}) {
         ALLEGRO_BITMAP *original = make_bitmap(make_region(cell));
-        ALLEGRO_BITMAP *ours = nullptr, *theirs = nullptr;
+        ALLEGRO_BITMAP *ours = nullptr, *stacked = nullptr, *spanned = nullptr;
         const double ours_ms = best_ms(original, &ours, [&](ALLEGRO_BITMAP *b) { flood_fill(b, 1, 1, red); });
-        const double theirs_ms = best_ms(original, &theirs, [&](ALLEGRO_BITMAP *b) { stack_fill(b, 1, 1, red); });
+        const double stack_ms = best_ms(original, &stacked, [&](ALLEGRO_BITMAP *b) { stack_fill(b, 1, 1, red); });
+        const double span_ms = best_ms(original, &spanned, [&](ALLEGRO_BITMAP *b) { span_fill(b, 1, 1, red); });
         char name[64];
         if (cell)
             snprintf(name, sizeof(name), "maze, %d-pixel corridors", cell - 1);
         else
             snprintf(name, sizeof(name), "open area");
-        if (!same_bitmaps(ours, theirs)) {
-            printf("%s: the two fills disagree\n", name);
+        if (!same_bitmaps(ours, stacked) || !same_bitmaps(ours, spanned)) {
+            printf("%s: the fills disagree\n", name);
             return 1;
         }
         const long filled = count_color(ours, 0xFFFF0000u);
-        printf("%-24s %dx%d, %.2f Mpx filled: flood_fill %6.2f ms (%4.0f Mpx/s), stack fill %6.2f ms, ratio %.2f\n",
-               name, SIZE, SIZE, filled / 1e6, ours_ms, filled / 1e3 / ours_ms, theirs_ms, theirs_ms / ours_ms);
+        const double mpx_s = filled / 1e3 / ours_ms;
+        printf("%-24s %dx%d, %.2f Mpx filled: flood_fill %7.2f ms (%4.0f Mpx/s), stack fill %7.2f ms (ratio %5.2f), "
+               "span fill %7.2f ms (ratio %4.2f)\n",
+               name, SIZE, SIZE, filled / 1e6, ours_ms, mpx_s, stack_ms, stack_ms / ours_ms, span_ms,
+               span_ms / ours_ms);
+        if (cell == 2)
+            all_met &= bench_goal("at least 100 Mpx/s on the 1-pixel maze", mpx_s >= 100);
+        all_met &= bench_goal("ratio to the stack fill at least 1.0", stack_ms / ours_ms >= 1.0);
+        all_met &= bench_goal("ratio to the span fill at least 0.8", span_ms / ours_ms >= 0.8);
         al_destroy_bitmap(original);
         al_destroy_bitmap(ours);
-        al_destroy_bitmap(theirs);
+        al_destroy_bitmap(stacked);
+        al_destroy_bitmap(spanned);
     }
+    printf("all goals %s\n", all_met ? "met" : "NOT met");
     return 0;
 }

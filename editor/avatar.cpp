@@ -4,6 +4,7 @@
 #include "editor/file_replace.h"
 #include "editor/paint.h"
 #include "qvf/animation.h"
+#include "qvf/animation_file.h"
 #include "qvf/image_size.h"
 #include "qvf/record.h"
 #include "qvf/resource.h"
@@ -206,7 +207,21 @@ std::string image_format(const char *filename)
 
 }  // namespace
 
-bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename)
+namespace {
+
+// The file beside `filename` with another extension.
+std::string beside(const char *filename, const char *extension)
+{
+    ALLEGRO_PATH *path = al_create_path(filename);
+    if (!path)
+        return std::string();
+    al_set_path_extension(path, extension);
+    std::string name = al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
+    al_destroy_path(path);
+    return name;
+}
+
+bool save_avatar_files(const PELLO_AVATAR *avatar, const char *filename, bool with_preview)
 {
     if (!avatar || !filename)
         return false;
@@ -237,37 +252,59 @@ bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename)
     }
     app_end_paint(&state);
 
-    // Both files are written beside their targets first and renamed into
-    // place only when both were written, so a failed save leaves the
-    // previous avatar whole.
-    PELLO_FILE_REPLACEMENT image_file, tag_file;
+    // Every file is written beside its target first, and they are renamed
+    // into place one after the other only when all were written, so a
+    // failed save leaves the previous avatar whole and a save cut short
+    // leaves no picture without its tags and preview.
+    PELLO_FILE_REPLACEMENT image_file, tag_file, preview_file;
     bool ok = pello_replace_begin(&image_file, filename);
     ok = ok && al_save_bitmap_f(image_file.file, image_format(filename).c_str(), image);
     ok = pello_replace_close(&image_file) && ok;
     al_destroy_bitmap(image);
 
-    ALLEGRO_PATH *path = ok ? al_create_path(filename) : nullptr;
-    ALLEGRO_CONFIG *config = path ? al_create_config() : nullptr;
+    ALLEGRO_CONFIG *config = ok ? al_create_config() : nullptr;
     ok = ok && config;
     if (ok) {
-        al_set_path_extension(path, ".ini");
         al_set_config_value(config, "Tags", "name", avatar->name);
         al_set_config_value(config, "Tags", "author", avatar->author);
         al_set_config_value(config, "Tags", "comment", avatar->comment);
-        ok = pello_replace_begin(&tag_file, al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP));
+        ok = pello_replace_begin(&tag_file, beside(filename, ".ini").c_str());
         ok = ok && al_save_config_file_f(tag_file.file, config);
         ok = pello_replace_close(&tag_file) && ok;
     }
     if (config)
         al_destroy_config(config);
-    if (path)
-        al_destroy_path(path);
+
+    if (ok && with_preview) {
+        ok = avatar->face[0] && pello_replace_begin(&preview_file, beside(filename, ".qva").c_str());
+        ok = ok && qvf_save_animation_f(avatar->face[0], preview_file.file);
+        ok = pello_replace_close(&preview_file) && ok;
+    }
 
     ok = ok && pello_replace_commit(&image_file);
     ok = ok && pello_replace_commit(&tag_file);
+    ok = ok && (!with_preview || pello_replace_commit(&preview_file));
     pello_replace_discard(&image_file);
     pello_replace_discard(&tag_file);
+    pello_replace_discard(&preview_file);
     return ok;
+}
+
+}  // namespace
+
+bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename)
+{
+    return save_avatar_files(avatar, filename, false);
+}
+
+bool pello_save_avatar_with_preview(const PELLO_AVATAR *avatar, const char *filename)
+{
+    if (!save_avatar_files(avatar, filename, true))
+        return false;
+    // Temporary files of saves that were cut short by a kill or a crash.
+    for (const std::string &file : {std::string(filename), beside(filename, ".ini"), beside(filename, ".qva")})
+        pello_replace_remove_leftovers(file.c_str());
+    return true;
 }
 
 void pello_destroy_avatar(PELLO_AVATAR *avatar)

@@ -48,6 +48,13 @@ PELLO_AVATAR *pello_create_blank_avatar(void);
 // temporary file stays behind.
 bool pello_save_avatar(const PELLO_AVATAR *avatar, const char *filename);
 
+// Saves the avatar as pello_save_avatar does, and the Normal face as the
+// preview animation ".qva" beside it: the three files are all written beside
+// their targets before the first is renamed into place. Once saved, removes
+// the temporary files that earlier saves of these three files left behind
+// when they were cut short.
+bool pello_save_avatar_with_preview(const PELLO_AVATAR *avatar, const char *filename);
+
 // Creates the four faces as sub-bitmaps of the source image, each a quarter of
 // its width (rounded down) and its whole height. True when all four exist.
 bool pello_build_avatar_from_source(PELLO_AVATAR *avatar);

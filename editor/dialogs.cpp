@@ -146,6 +146,15 @@ void app_center_dialogs(APP_STATE *app, int w, int h)
             qvgui_center_dialog(dialog, w, h);
 }
 
+bool app_show_dialog(QVGUI_DIALOG *dialog, void *user_data)
+{
+    if (!dialog)
+        return false;
+    if (qvgui_raise_dialog(dialog))
+        return false;
+    return qvgui_show_dialog(dialog, nullptr, 0, user_data);
+}
+
 void app_copy_tag(char *field, size_t size, const char *text)
 {
     if (!field || size == 0)

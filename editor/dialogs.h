@@ -43,6 +43,12 @@ bool app_build_dialogs(APP_STATE *app);
 // Centres the three dialogs on a display of w x h pixels.
 void app_center_dialogs(APP_STATE *app, int w, int h);
 
+// Shows one of the editor's dialogs with `user_data` for its buttons. A
+// dialog is on screen once at most: when it is shown already, it is brought
+// forward instead and keeps the request it was shown for. True when it was
+// shown now, false when it was on screen already or could not be shown.
+bool app_show_dialog(QVGUI_DIALOG *dialog, void *user_data);
+
 // Copies a tag into a field of `size` bytes: as much of it as fits with the
 // terminator, cut before a UTF-8 character that would not fit whole.
 void app_copy_tag(char *field, size_t size, const char *text);

@@ -3,11 +3,10 @@
 #include "editor/app.h"
 #include "editor/avatar.h"
 #include "editor/commands.h"
+#include "editor/dialogs.h"
 #include "editor/file_dialog.h"
-#include "editor/file_replace.h"
 #include "editor/image_files.h"
 #include "editor/undo.h"
-#include "qvf/animation_file.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
 #include "qvgui/player.h"
@@ -33,13 +32,18 @@ void set_file_path(APP_STATE *app, ALLEGRO_PATH *path)
 }
 
 // Stores what was asked for and shows the unsaved-changes question; true when
-// the question had to be asked.
+// the question had to be asked. While the question is on screen it answers
+// the request that showed it: a second request only brings it forward.
 bool ask_about_unsaved(APP_STATE *app, int action)
 {
     if (!app->modified)
         return false;
+    if (qvgui_dialog_is_active(app->unsaved_dialog)) {
+        qvgui_raise_dialog(app->unsaved_dialog);
+        return true;
+    }
     app->unsaved_action = action;
-    qvgui_show_dialog(app->unsaved_dialog, nullptr, 0, app);
+    app_show_dialog(app->unsaved_dialog, app);
     return true;
 }
 
@@ -65,23 +69,26 @@ void open_step(APP_STATE *app)
     al_destroy_path(chosen);
 }
 
-// Writes the Normal face as the preview animation beside the avatar.
-bool save_preview(const PELLO_AVATAR *avatar, const ALLEGRO_PATH *file_path)
+// Allegro writes only these image formats with transparency; an avatar
+// opened from any other (PCX, BMP, JPEG, ...) is saved as a PNG.
+bool keeps_transparency(const ALLEGRO_PATH *path)
 {
-    if (!avatar->face[0])
-        return false;
-    ALLEGRO_PATH *preview = al_clone_path(file_path);
-    if (!preview)
-        return false;
-    al_set_path_extension(preview, ".qva");
-    PELLO_FILE_REPLACEMENT file;
-    bool ok = pello_replace_begin(&file, al_path_cstr(preview, ALLEGRO_NATIVE_PATH_SEP));
-    ok = ok && qvf_save_animation_f(avatar->face[0], file.file);
-    ok = pello_replace_close(&file) && ok;
-    ok = ok && pello_replace_commit(&file);
-    pello_replace_discard(&file);
-    al_destroy_path(preview);
-    return ok;
+    const char *extension = al_get_path_extension(path);
+    for (const char *kept : {".png", ".pda", ".tga"})
+        if (strcasecmp(extension, kept) == 0)
+            return true;
+    return false;
+}
+
+// When `path` names an existing file, asks whether to replace it; true when
+// there is nothing to replace or the answer was Yes.
+bool may_replace(const ALLEGRO_PATH *path)
+{
+    const char *file = al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
+    if (!al_filename_exists(file))
+        return true;
+    const std::string text = std::string(file) + " already exists. Do you want to replace it?";
+    return app_ask_yes_no("Replace the file?", text.c_str());
 }
 
 // Asks for a file name and saves there; 1 when the avatar was written.
@@ -90,7 +97,14 @@ int save_as(APP_STATE *app)
     ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Save Avatar As", "*.png", ALLEGRO_FILECHOOSER_SAVE);
     if (!chosen)
         return 0;
+    // The chooser asked about the name as typed; the name written may be
+    // another once the extension is added.
+    const std::string typed = al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP);
     al_set_path_extension(chosen, ".png");
+    if (typed != al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP) && !may_replace(chosen)) {
+        al_destroy_path(chosen);
+        return 0;
+    }
     set_file_path(app, chosen);
     int saved = ui_menu_proc_file_save(0, app);
     ui_save_config(app);
@@ -154,24 +168,34 @@ int ui_menu_proc_file_save(int, void *data)
     if (!app->avatar)
         return 0;
 
-    // Allegro writes PCX without transparency, so an avatar opened from a
-    // PCX file is saved as a PNG of the same name beside it, and editing
-    // carries on with that file; the PCX stays as it was.
-    if (strcasecmp(al_get_path_extension(app->file_path), ".pcx") == 0) {
-        al_set_path_extension(app->file_path, ".png");
-        ui_save_config(app);
+    // An avatar opened from a format without transparency is saved as a
+    // PNG of the same name beside it, and editing carries on with that file;
+    // the original stays as it was. A PNG already there is another picture:
+    // it is replaced only when the user says so.
+    ALLEGRO_PATH *target = al_clone_path(app->file_path);
+    if (!target)
+        return 0;
+    if (!keeps_transparency(target)) {
+        al_set_path_extension(target, ".png");
+        if (!may_replace(target)) {
+            al_destroy_path(target);
+            return 0;
+        }
     }
 
-    const char *file = al_path_cstr(app->file_path, ALLEGRO_NATIVE_PATH_SEP);
-    bool ok = pello_save_avatar(app->avatar, file);
-    ok = ok && save_preview(app->avatar, app->file_path);
-    if (!ok) {
+    const char *file = al_path_cstr(target, ALLEGRO_NATIVE_PATH_SEP);
+    if (!pello_save_avatar_with_preview(app->avatar, file)) {
         app_update_window_title(app);
         std::string text = std::string("The avatar could not be written to ") + file +
                            " (or its .ini and .qva files beside it). Your changes are not saved yet.";
+        al_destroy_path(target);
         app_show_error("Save failed", text.c_str());
         return 0;
     }
+    const bool renamed = strcmp(file, al_path_cstr(app->file_path, ALLEGRO_NATIVE_PATH_SEP)) != 0;
+    set_file_path(app, target);
+    if (renamed)
+        ui_save_config(app);
     app->modified = 0;
     app_update_window_title(app);
     return 1;
@@ -182,10 +206,13 @@ int ui_menu_proc_file_edit_tags(int, void *data)
     APP_STATE *app = state(data);
     if (!app->avatar)
         return 0;
+    // Already on screen: brought forward with the edits typed so far.
+    if (qvgui_raise_dialog(app->tags_dialog))
+        return 0;
     snprintf(app->tag_name, sizeof app->tag_name, "%s", app->avatar->name);
     snprintf(app->tag_author, sizeof app->tag_author, "%s", app->avatar->author);
     snprintf(app->tag_comment, sizeof app->tag_comment, "%s", app->avatar->comment);
-    qvgui_show_dialog(app->tags_dialog, nullptr, 0, app);
+    app_show_dialog(app->tags_dialog, app);
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// The native file dialog and error message box.
+// The native file dialog, error message box and yes/no question.
 #include "editor/file_dialog.h"
 
 #include "qvf/qvf.h"
@@ -28,4 +28,10 @@ void app_show_error(const char *heading, const char *text)
 {
     al_show_native_message_box(qvf_display, "Pello Deluxe Avatar Editor", heading, text, nullptr,
                                ALLEGRO_MESSAGEBOX_ERROR);
+}
+
+bool app_ask_yes_no(const char *heading, const char *text)
+{
+    return al_show_native_message_box(qvf_display, "Pello Deluxe Avatar Editor", heading, text, nullptr,
+                                      ALLEGRO_MESSAGEBOX_YES_NO | ALLEGRO_MESSAGEBOX_QUESTION) == 1;
 }

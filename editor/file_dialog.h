@@ -1,5 +1,6 @@
 // Asking the user for a file with the desktop's native file dialog, and
-// telling the user about a failure with a native message box.
+// telling the user about a failure or asking a question with a native
+// message box.
 #pragma once
 
 #include <allegro5/allegro.h>
@@ -17,3 +18,6 @@ extern const char *const app_image_file_patterns;
 
 // Shows a modal error message box over the editor's window.
 void app_show_error(const char *heading, const char *text);
+
+// Asks a native yes/no question over the editor's window; true for Yes.
+bool app_ask_yes_no(const char *heading, const char *text);

@@ -1,11 +1,11 @@
 // Scan-line flood fill with a table of filled runs.
 //
-// A fill writes the run through the start pixel, then makes passes over the
-// run table: every run still marked for its row below or above has that row
-// examined over its columns, and each stretch of the source colour met there
-// becomes a new run. Going back one entry after a fill upwards lets growth
-// towards the top continue within the same pass. Filled pixels no longer
-// have the source colour, so no pixel is filled twice and the passes end.
+// A fill writes the run through the start pixel, then looks at the rows
+// below and above each run it has written, the latest first: each stretch of
+// the source colour met there becomes a new run of the table. Visiting the
+// newest run first keeps the rows being read in the cache, which matters most
+// in narrow winding regions made of many short runs. Filled pixels no longer
+// have the source colour, so no pixel is filled twice and the fill ends.
 #include "editor/flood_fill.h"
 
 #include <limits.h>
@@ -20,57 +20,52 @@ int flood_count = 0;
 static int *flood_row_tail = nullptr;
 static int flood_row_tail_size = 0;
 
-// One bit per entry of the run table that still has a row to look at, so a
-// pass goes straight from one such entry to the next instead of stepping
-// over every finished run; the entries are visited in the same order.
-static uint64_t *flood_pending = nullptr;
-static int flood_pending_words = 0;
+// The runs whose neighbour rows are still to be looked at, taken last in,
+// first out: the fill follows a corridor to its end while the rows it just
+// wrote are still in the cache, instead of sweeping the whole table in
+// passes. An entry carries what looking around its run needs, so the table
+// is only written during a fill, and the run it was found from: those pixels
+// of that row are filled already and need no second look.
+struct FLOOD_PENDING {
+    int32_t entry; // in the run table
+    int16_t left, right, y;
+    int16_t from_left, from_right; // from_left > from_right for none
+    int16_t from_y;
+};
+static FLOOD_PENDING *flood_stack = nullptr;
+static int flood_stack_size = 0; // entries allocated
+static int flood_stack_count = 0;
 
-static bool reserve_pending(int entries)
+static bool reserve_stack()
 {
-    const int words = (entries + 63) / 64;
-    if (words <= flood_pending_words)
+    if (flood_stack_count < flood_stack_size)
         return true;
-    int grown = flood_pending_words * 2;
-    if (grown < words)
-        grown = words;
-    void *bits = al_realloc(flood_pending, sizeof(uint64_t) * static_cast<size_t>(grown));
-    if (!bits)
+    if (flood_stack_size > INT_MAX / 2 / static_cast<int>(sizeof(FLOOD_PENDING)))
         return false;
-    flood_pending = static_cast<uint64_t *>(bits);
-    memset(flood_pending + flood_pending_words, 0, sizeof(uint64_t) * static_cast<size_t>(grown - flood_pending_words));
-    flood_pending_words = grown;
+    const int grown = flood_stack_size ? flood_stack_size * 2 : 1024;
+    void *stack = al_realloc(flood_stack, sizeof(FLOOD_PENDING) * static_cast<size_t>(grown));
+    if (!stack)
+        return false;
+    flood_stack = static_cast<FLOOD_PENDING *>(stack);
+    flood_stack_size = grown;
     return true;
 }
 
-static void set_pending(int entry, bool pending)
+// Chains every run after the first of its row behind the one before it, in
+// the order of the table. A fill appends runs without chaining them (that
+// would touch an old entry for every new one) and chains them all at its end.
+static void chain_rows(int height)
 {
-    const uint64_t bit = uint64_t(1) << (entry & 63);
-    if (pending)
-        flood_pending[entry >> 6] |= bit;
-    else
-        flood_pending[entry >> 6] &= ~bit;
-}
-
-// The first entry from `from` on that has a row to look at, or `count`.
-static int next_pending(int from, int count)
-{
-    if (from >= count)
-        return count;
-    const int words = (count + 63) / 64;
-    int word = from >> 6;
-    uint64_t bits = flood_pending[word] & (~uint64_t(0) << (from & 63));
-    while (!bits) {
-        if (++word >= words)
-            return count;
-        bits = flood_pending[word];
+    for (int r = 0; r < height; r++)
+        flood_row_tail[r] = r;
+    for (int i = height; i < flood_count; i++) {
+        const int y = flood_scratch[i].y;
+        flood_scratch[flood_row_tail[y]].next = i;
+        flood_row_tail[y] = i;
     }
-    const int entry = word * 64 + __builtin_ctzll(bits);
-    return entry < count ? entry : count;
 }
 
 #define FLOOD_MAX_SIDE 32767
-#define FLOOD_LOOK_AHEAD 8
 
 bool same_color(ALLEGRO_COLOR a, ALLEGRO_COLOR b)
 {
@@ -115,9 +110,7 @@ static bool reset_table(int height, int start_y)
         flood_row_tail = tail;
         flood_row_tail_size = height;
     }
-    if (!reserve_pending(height))
-        return false;
-    memset(flood_pending, 0, sizeof(uint64_t) * static_cast<size_t>(flood_pending_words));
+    flood_stack_count = 0;
     for (int r = 0; r < height; r++) {
         FLOOD_SEGMENT &s = flood_scratch[r];
         s.flags = 0;
@@ -183,39 +176,72 @@ struct Flood {
     int width, height;
     uint32_t src;
     bool failed;
+    bool follow; // runs recorded go on the stack and are chained at the end
 
-    // Appends a run to the table as the last run of row y.
-    void record(int y, int left, int right)
+    // Appends a run to the table as the last run of row y. When the fill
+    // follows it, the run goes on the stack with its rows to look at
+    // (`from_left` and `from_right` are the columns of the run of row
+    // `from_y` it was found from) and its entry only says it is used.
+    void record(int y, int left, int right, int from_left, int from_right, int from_y)
     {
         int index = y;
         if (flood_scratch[y].flags != 0) {
             const int n = flood_count;
-            _grow_scratch_mem((n + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)));
-            if (n >= INT_MAX / static_cast<int>(sizeof(FLOOD_SEGMENT)) ||
-                flood_scratch_size < (n + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)) || !reserve_pending(n + 1)) {
+            if (n >= INT_MAX / static_cast<int>(sizeof(FLOOD_SEGMENT)) - 1) {
+                failed = true;
+                return;
+            }
+            if (flood_scratch_size < (n + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)))
+                _grow_scratch_mem((n + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)));
+            if (flood_scratch_size < (n + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT))) {
                 failed = true; // out of memory: the run is written but not followed
                 return;
             }
-            flood_scratch[flood_row_tail[y]].next = n;
+            if (!follow) {
+                flood_scratch[flood_row_tail[y]].next = n;
+                flood_row_tail[y] = n;
+            }
             flood_count = n + 1;
             index = n;
+        } else if (!follow) {
+            flood_row_tail[y] = y;
         }
+        uint16_t look = 0;
+        if (y > 0)
+            look |= FLOOD_SEGMENT_CHECK_ABOVE;
+        if (y + 1 < height)
+            look |= FLOOD_SEGMENT_CHECK_BELOW;
         FLOOD_SEGMENT &s = flood_scratch[index];
         s.flags = FLOOD_SEGMENT_USED;
-        if (y > 0)
-            s.flags |= FLOOD_SEGMENT_CHECK_ABOVE;
-        if (y + 1 < height)
-            s.flags |= FLOOD_SEGMENT_CHECK_BELOW;
         s.y = static_cast<int16_t>(y);
         s.next = 0;
         s.left = static_cast<int16_t>(left);
         s.right = static_cast<int16_t>(right);
-        flood_row_tail[y] = index;
-        set_pending(index, (s.flags & (FLOOD_SEGMENT_CHECK_ABOVE | FLOOD_SEGMENT_CHECK_BELOW)) != 0);
+        if (!follow) {
+            s.flags |= look;
+        } else if (look) {
+            // The row on the far side from the run it came from is the one
+            // most likely not in the cache yet: fetch it while other work goes on.
+            const int beyond = y + (y - from_y);
+            if (from_left <= from_right && beyond >= 0 && beyond < height)
+                pixels.prefetch(left, beyond);
+            if (!reserve_stack()) {
+                s.flags |= look; // out of memory: its rows stay to be looked at
+                failed = true;
+                return;
+            }
+            flood_stack[flood_stack_count++] = {index,
+                                                static_cast<int16_t>(left),
+                                                static_cast<int16_t>(right),
+                                                static_cast<int16_t>(y),
+                                                static_cast<int16_t>(from_left),
+                                                static_cast<int16_t>(from_right),
+                                                static_cast<int16_t>(from_y)};
+        }
     }
 
     // Fills and records the run through (x, y).
-    int run(int x, int y)
+    int run(int x, int y, int from_left = 1, int from_right = 0, int from_y = 0)
     {
         if (pixels.key(x, y) != src)
             return x + 1;
@@ -228,73 +254,82 @@ struct Flood {
             r++;
         r--;
         pixels.fill_run(l, r, y);
-        record(y, l, r);
+        record(y, l, r, from_left, from_right, from_y);
         return r + 2;
     }
 
     // Fills every stretch of the source colour in row r between columns a
-    // and b. A pixel of a run already filled no longer has the source colour,
-    // so looking at the pixel answers what the run table would.
-    bool check_line(int r, int a, int b)
+    // and b, each new run remembering the run of row `from_y` from
+    // `from_left` to `from_right` it was found from. A pixel of a run already filled no longer has
+    // the source colour, so looking at the pixel answers what the run table
+    // would.
+    void check_line(int r, int a, int b, int from_left, int from_right, int from_y)
     {
-        bool filled = false;
         int x = a;
         while (x <= b && !failed) {
-            if (pixels.key(x, r) == src) {
-                x = run(x, r);
-                filled = true;
-            } else {
+            if (pixels.key(x, r) == src)
+                x = run(x, r, from_left, from_right, from_y);
+            else
                 x++;
-            }
         }
-        return filled;
     }
 
-    void passes()
+    // Row r between columns a and b, less the columns `skip_left` to
+    // `skip_right`, which hold a filled run; new runs are found from the run
+    // of row `from_y` between `from_left` and `from_right`.
+    void check_line_around(int r, int a, int b, int skip_left, int skip_right, int from_left, int from_right,
+                           int from_y)
     {
-        bool done;
-        do {
-            done = true;
-            for (int c = next_pending(0, flood_count); c < flood_count && !failed;
-                 c = next_pending(c + 1, flood_count)) {
-                set_pending(c, false); // both of its rows are looked at now
-                // The rows of runs a little further on are fetched from
-                // memory while this one is looked at.
-                const int ahead = c + FLOOD_LOOK_AHEAD;
-                if (ahead < flood_count && flood_scratch[ahead].flags) {
-                    const FLOOD_SEGMENT &s = flood_scratch[ahead];
-                    if (s.flags & FLOOD_SEGMENT_CHECK_BELOW)
-                        pixels.prefetch(s.left, s.y + 1);
-                    if (s.flags & FLOOD_SEGMENT_CHECK_ABOVE)
-                        pixels.prefetch(s.left, s.y - 1);
-                }
-                if (flood_scratch[c].flags & FLOOD_SEGMENT_CHECK_BELOW) {
-                    flood_scratch[c].flags &= ~FLOOD_SEGMENT_CHECK_BELOW;
-                    const FLOOD_SEGMENT s = flood_scratch[c];
-                    if (check_line(s.y + 1, s.left, s.right))
-                        done = false;
-                }
-                // The table may have moved: read the entry again.
-                if (flood_scratch[c].flags & FLOOD_SEGMENT_CHECK_ABOVE) {
-                    flood_scratch[c].flags &= ~FLOOD_SEGMENT_CHECK_ABOVE;
-                    const FLOOD_SEGMENT s = flood_scratch[c];
-                    if (check_line(s.y - 1, s.left, s.right)) {
-                        done = false;
-                        if (c > 0 && c < height)
-                            c -= 2; // carry on with the row just above
-                    }
-                }
+        if (skip_left > skip_right || skip_right < a || skip_left > b) {
+            check_line(r, a, b, from_left, from_right, from_y);
+            return;
+        }
+        if (a < skip_left)
+            check_line(r, a, skip_left - 1, from_left, from_right, from_y);
+        if (skip_right < b)
+            check_line(r, skip_right + 1, b, from_left, from_right, from_y);
+    }
+
+    // Looks below and above every run on the stack, the last one first, until
+    // no run is left to look around. The columns of the run a run was found
+    // from are filled already, so that stretch of its row is passed over.
+    void spread()
+    {
+        while (flood_stack_count > 0 && !failed) {
+            const FLOOD_PENDING p = flood_stack[--flood_stack_count];
+            const int below = p.y + 1, above = p.y - 1;
+            if (below < height) {
+                if (p.from_y == below)
+                    check_line_around(below, p.left, p.right, p.from_left, p.from_right, p.left, p.right, p.y);
+                else
+                    check_line(below, p.left, p.right, p.left, p.right, p.y);
             }
-        } while (!done && !failed && flood_count >= 1);
+            if (above >= 0 && !failed) {
+                if (p.from_y == above)
+                    check_line_around(above, p.left, p.right, p.from_left, p.from_right, p.left, p.right, p.y);
+                else
+                    check_line(above, p.left, p.right, p.left, p.right, p.y);
+            }
+        }
+        // Out of memory: the runs not looked around say so in their flags.
+        while (flood_stack_count > 0) {
+            const FLOOD_PENDING p = flood_stack[--flood_stack_count];
+            FLOOD_SEGMENT &s = flood_scratch[p.entry];
+            if (p.y > 0)
+                s.flags |= FLOOD_SEGMENT_CHECK_ABOVE;
+            if (p.y + 1 < height)
+                s.flags |= FLOOD_SEGMENT_CHECK_BELOW;
+        }
+        chain_rows(height);
     }
 };
 
 template <class Pixels>
 void fill_from(const Pixels &pixels, int width, int height, int x, int y, uint32_t src)
 {
-    Flood<Pixels> flood{pixels, width, height, src, false};
+    Flood<Pixels> flood{pixels, width, height, src, false, true};
     flood.run(x, y);
-    flood.passes();
+    flood.spread();
 }
 
 } // namespace
@@ -354,7 +389,7 @@ int flooder(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR src, ALLEGRO_COL
     al_unmap_rgba(src, &r, &g, &b, &a);
     const uint32_t key = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
                          static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(a) << 24;
-    Flood<ColorPixels> flood{pixels, width, height, key, false};
+    Flood<ColorPixels> flood{pixels, width, height, key, false, false};
     const int next = flood.run(x, y);
     al_restore_state(&state);
     return next;

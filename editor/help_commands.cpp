@@ -1,8 +1,8 @@
 // The Help menu: the user manual in the desktop's browser, and the about box.
 #include "editor/app.h"
 #include "editor/commands.h"
+#include "editor/dialogs.h"
 #include "qvf/menu.h"
-#include "qvgui/player.h"
 
 #include <string>
 
@@ -50,6 +50,6 @@ int ui_menu_proc_help_manual(int, void *)
 int ui_menu_proc_help_about(int, void *data)
 {
     APP_STATE *app = static_cast<APP_STATE *>(data);
-    qvgui_show_dialog(app->about_dialog, nullptr, 0, nullptr);
+    app_show_dialog(app->about_dialog, nullptr);
     return 0;
 }

@@ -13,39 +13,38 @@
 
 namespace {
 
-const float QUARTER_TURN = 1.5707964f;
-
 APP_STATE *state(void *data)
 {
     return static_cast<APP_STATE *>(data);
 }
 
-// Draws the face into the cleared canvas (the operation), then the canvas
-// back into the cleared face, both with the editor's normal blending.
+// Draws a copy of the face into the cleared face (the operation), replacing
+// its pixels, alpha included. The copy has the face's own size, so the whole
+// face takes part whatever its size, and nothing is blended: Mirror twice or
+// Flip twice gives the face back exactly.
 typedef void (*DRAW_FACE)(ALLEGRO_BITMAP *face, float w, float h);
 
 int run_image_operation(APP_STATE *app, DRAW_FACE draw)
 {
     ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(app->avatar, app->current_face);
-    if (!face || !app->canvas)
+    if (!face)
         return 0;
     // A lifted selection is put down first; otherwise its later commit
     // would paint the picture from before the operation over the result.
     if (app->float_bitmap)
         app_unselect(app);
+    ALLEGRO_BITMAP *copy = al_clone_bitmap(face);
+    if (!copy)
+        return 0;
     undo_store(app);
 
     ALLEGRO_STATE saved;
-    app_begin_paint(&saved, app->canvas);
-    app_blend_normal();
-    al_clear_to_color(app_transparent());
-    draw(face, static_cast<float>(al_get_bitmap_width(face)), static_cast<float>(al_get_bitmap_height(face)));
-    app_end_paint(&saved);
     app_begin_paint(&saved, face);
-    app_blend_normal();
+    app_blend_copy();
     al_clear_to_color(app_transparent());
-    al_draw_bitmap(app->canvas, 0, 0, 0);
+    draw(copy, static_cast<float>(al_get_bitmap_width(face)), static_cast<float>(al_get_bitmap_height(face)));
     app_end_paint(&saved);
+    al_destroy_bitmap(copy);
     qvf_refresh_menus();
     return 0;
 }
@@ -60,22 +59,47 @@ void draw_flipped(ALLEGRO_BITMAP *face, float, float)
     al_draw_bitmap(face, 0, 0, ALLEGRO_FLIP_VERTICAL);
 }
 
-// Quarter turns about the face's centre (whole pixels: w / 2, h / 2).
-void draw_turned(ALLEGRO_BITMAP *face, float w, float h, float angle)
+// Quarter turns about the face's centre (whole pixels: cx = w / 2,
+// cy = h / 2). A square face turns whole; on a face that is not square the
+// turned picture keeps that centre, so the parts that come to lie beyond the
+// face are cut off and the strips it no longer covers become transparent, as
+// on a 64 x 58 face, whatever the face's size. Every pixel is taken from its
+// source pixel, so a turn loses nothing on any renderer (drawing the bitmap
+// turned lets a renderer drop the pixels on the seam between its two
+// triangles) and four turns give the face back.
+//   clockwise:         (x, y) -> (cx + cy - 1 - y, x - cx + cy)
+//   counter-clockwise: (x, y) -> (y + cx - cy, cx + cy - 1 - x)
+void draw_turned(ALLEGRO_BITMAP *face, float fw, float fh, bool clockwise)
 {
-    const float cx = static_cast<float>(static_cast<int>(w) / 2);
-    const float cy = static_cast<float>(static_cast<int>(h) / 2);
-    al_draw_rotated_bitmap(face, cx, cy, cx, cy, angle, 0);
+    const int w = static_cast<int>(fw), h = static_cast<int>(fh), cx = w / 2, cy = h / 2;
+    ALLEGRO_BITMAP *target = al_get_target_bitmap();
+    if (!al_lock_bitmap(face, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_READONLY))
+        return;
+    if (!al_lock_bitmap(target, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY)) {
+        al_unlock_bitmap(face);
+        return;
+    }
+    const ALLEGRO_COLOR none = app_transparent();
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const int sx = clockwise ? y + cx - cy : cx + cy - 1 - y;
+            const int sy = clockwise ? cx + cy - 1 - x : x - cx + cy;
+            const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
+            al_put_pixel(x, y, inside ? al_get_pixel(face, sx, sy) : none);
+        }
+    }
+    al_unlock_bitmap(target);
+    al_unlock_bitmap(face);
 }
 
 void draw_turned_cw(ALLEGRO_BITMAP *face, float w, float h)
 {
-    draw_turned(face, w, h, QUARTER_TURN);
+    draw_turned(face, w, h, true);
 }
 
 void draw_turned_ccw(ALLEGRO_BITMAP *face, float w, float h)
 {
-    draw_turned(face, w, h, -QUARTER_TURN);
+    draw_turned(face, w, h, false);
 }
 
 // A shift draws the face one pixel over and again one face further back, so

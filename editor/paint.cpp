@@ -40,6 +40,16 @@ void app_clear_picture(ALLEGRO_BITMAP *bitmap)
     app_end_paint(&state);
 }
 
+void app_put_pixel(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR color)
+{
+    if (!bitmap || x < 0 || y < 0 || x >= al_get_bitmap_width(bitmap) || y >= al_get_bitmap_height(bitmap))
+        return;
+    ALLEGRO_STATE state;
+    app_begin_paint(&state, bitmap);
+    al_put_pixel(x, y, color);
+    app_end_paint(&state);
+}
+
 void app_copy_picture(ALLEGRO_BITMAP *dest, ALLEGRO_BITMAP *source)
 {
     if (!dest || !source)

@@ -20,6 +20,12 @@ void app_blend_normal(void);
 // Clears a bitmap to transparent.
 void app_clear_picture(ALLEGRO_BITMAP *bitmap);
 
+// Replaces one pixel of `bitmap`, alpha included, or
+// nothing when (x, y) lies outside it. Allegro clips a pixel put into a
+// sub-bitmap to the whole parent image only, which would reach the
+// neighbouring face.
+void app_put_pixel(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR color);
+
 // Makes `dest` a copy of `source` at (0, 0) over transparent.
 void app_copy_picture(ALLEGRO_BITMAP *dest, ALLEGRO_BITMAP *source);
 

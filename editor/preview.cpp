@@ -2,6 +2,7 @@
 
 #include "core/palette_loaders.h"
 #include "editor/avatar.h"
+#include "editor/file_replace.h"
 #include "editor/image_files.h"
 #include "qvf/animation_file.h"
 
@@ -16,10 +17,12 @@
 // it is complete.
 static bool save_replacing(const QVF_ANIMATION *animation, const char *target)
 {
-    const std::string temporary = std::string(target) + "." + std::to_string(getpid()) + ".tmp";
-    bool written = qvf_save_animation(animation, temporary.c_str()) && rename(temporary.c_str(), target) == 0;
-    if (!written)
-        remove(temporary.c_str());
+    PELLO_FILE_REPLACEMENT file;
+    bool written = pello_replace_begin(&file, target);
+    written = written && qvf_save_animation_f(animation, file.file);
+    written = pello_replace_close(&file) && written;
+    written = written && pello_replace_commit(&file);
+    pello_replace_discard(&file);
     return written;
 }
 

@@ -8,6 +8,7 @@
 #include "editor/dialogs.h"
 #include "editor/layout.h"
 #include "editor/paint.h"
+#include "editor/undo.h"
 #include "qvf/font.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
@@ -53,6 +54,8 @@ bool app_start_editor(APP_STATE *app)
 {
     qvf_windows_text_to_utf8(APP_CREDIT_LINE, app->credit_line, sizeof app->credit_line);
     ui_load_config(app);
+    // History left behind by editors that were killed or crashed.
+    undo_remove_abandoned_histories();
     if (!qvgui_init())
         return false;
     if (!app_setup_menus(app))

@@ -133,10 +133,7 @@ void app_draw_logic(APP_STATE *app)
     switch (app->current_tool) {
     case APP_TOOL_PENCIL:
         if (face && app_pointer_on_canvas(app)) {
-            ALLEGRO_STATE state;
-            app_begin_paint(&state, face);
-            al_put_pixel(cx, cy, color);
-            app_end_paint(&state);
+            app_put_pixel(face, cx, cy, color);
             app_copy_picture(app->canvas, face);
         }
         break;

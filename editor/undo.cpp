@@ -5,10 +5,14 @@
 #include "editor/avatar.h"
 #include "qvf/qvf.h"
 
+#include <ctype.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -76,24 +80,135 @@ bool take_newest_snapshot(APP_STATE *app, const char *prefix, int *count, bool (
 
 }  // namespace
 
+namespace {
+
+const char history_prefix[] = "pld-avatar-editor-undo-";
+
+// The lock file inside a history directory. The editor that made the
+// directory holds an exclusive lock on it for as long as it runs; the system
+// lets it go when the editor ends, however it ends.
+const char history_lock[] = "lock";
+
+// The lock of this run's history directory; -1 when none is held.
+int history_lock_fd = -1;
+
+// The temporary-files directory with a trailing '/', or empty.
+std::string temp_directory(void)
+{
+    if (!qvf_temp_path)
+        return std::string();
+    std::string dir = al_path_cstr(qvf_temp_path, '/');
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+// True for the names mkdtemp makes from history_prefix.
+bool is_history_name(const char *name)
+{
+    const size_t n = sizeof history_prefix - 1;
+    if (strncmp(name, history_prefix, n) != 0 || strlen(name) != n + 6)
+        return false;
+    for (size_t i = n; i < n + 6; i++)
+        if (!isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Takes the lock of a new history directory. It is made under another name
+// and locked before it is renamed to the one others look for, so no other
+// editor ever sees the directory's lock unheld while this one starts.
+bool lock_history(const std::string &dir)
+{
+    const std::string lock = dir + history_lock;
+    const std::string fresh = lock + ".new";
+    const int fd = open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(fresh.c_str(), lock.c_str()) != 0) {
+        close(fd);
+        unlink(fresh.c_str());
+        return false;
+    }
+    history_lock_fd = fd;
+    return true;
+}
+
+// Removes the history directory `name` inside the open directory `parent`
+// when it is this user's own and no running editor holds its lock.
+void remove_abandoned_history(int parent, const char *name)
+{
+    struct stat st;
+    if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return;
+    const int dir_fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd < 0)
+        return;
+    struct stat opened;
+    const int lock_fd = fstat(dir_fd, &opened) == 0 && opened.st_ino == st.st_ino && opened.st_dev == st.st_dev
+                            ? openat(dir_fd, history_lock, O_RDWR | O_NOFOLLOW | O_CLOEXEC)
+                            : -1;
+    // Without a lock file the directory is not one this program made (or it
+    // is just being made): it stays.
+    if (lock_fd < 0 || flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (lock_fd >= 0)
+            close(lock_fd);
+        close(dir_fd);
+        return;
+    }
+    const int list_fd = dup(dir_fd);
+    if (DIR *dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr) {
+        while (struct dirent *entry = readdir(dir)) {
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 &&
+                strcmp(entry->d_name, history_lock) != 0)
+                unlinkat(dir_fd, entry->d_name, 0);
+        }
+        closedir(dir);
+    } else if (list_fd >= 0) {
+        close(list_fd);
+    }
+    unlinkat(dir_fd, history_lock, 0);
+    unlinkat(parent, name, AT_REMOVEDIR);
+    close(lock_fd);
+    close(dir_fd);
+}
+
+}  // namespace
+
 const char *undo_history_directory(void)
 {
     if (!history_directory.empty())
         return history_directory.c_str();
-    if (!qvf_temp_path)
+    const std::string temp = temp_directory();
+    if (temp.empty())
         return nullptr;
-    std::string pattern = std::string(al_path_cstr(qvf_temp_path, '/'));
-    if (!pattern.empty() && pattern.back() != '/')
-        pattern += '/';
-    pattern += "pld-avatar-editor-undo-XXXXXX";
+    std::string pattern = temp + history_prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     // mkdtemp makes a new directory that only this user can enter, so no
     // other program or user can read the history or plant files in it.
     if (!mkdtemp(buffer.data()))
         return nullptr;
-    history_directory = std::string(buffer.data()) + "/";
+    const std::string dir = std::string(buffer.data()) + "/";
+    if (!lock_history(dir)) {
+        rmdir(buffer.data());
+        return nullptr;
+    }
+    history_directory = dir;
     return history_directory.c_str();
+}
+
+void undo_remove_abandoned_histories(void)
+{
+    const std::string temp = temp_directory();
+    DIR *dir = temp.empty() ? nullptr : opendir(temp.c_str());
+    if (!dir)
+        return;
+    while (struct dirent *entry = readdir(dir)) {
+        if (is_history_name(entry->d_name) && temp + entry->d_name + "/" != history_directory)
+            remove_abandoned_history(dirfd(dir), entry->d_name);
+    }
+    closedir(dir);
 }
 
 void undo_remove_history(void)
@@ -109,6 +224,9 @@ void undo_remove_history(void)
     }
     rmdir(history_directory.c_str());
     history_directory.clear();
+    if (history_lock_fd >= 0)
+        close(history_lock_fd);
+    history_lock_fd = -1;
 }
 
 bool _undo_store(APP_STATE *app)

@@ -21,9 +21,18 @@ bool _undo_store(APP_STATE *app);
 bool redo_store(APP_STATE *app);
 
 // The snapshots of one run live in a directory of their own, made on first
-// use inside the temporary-files directory and readable by this user only.
+// use inside the temporary-files directory and readable by this user only;
+// the run holds a lock on the file "lock" inside it until the directory is
+// removed or the run ends.
 // Its path with a trailing '/', or null when it cannot be made.
 const char *undo_history_directory(void);
+
+// Removes the history directories that editors no longer running left in the
+// temporary-files directory (killed, crashed, or cut off by a power loss):
+// only directories named as this program names them, owned by this user,
+// holding the lock file this program makes, and whose lock no running
+// editor holds.
+void undo_remove_abandoned_histories(void);
 
 // Removes the history directory with every snapshot in it (at the end of a
 // run); the next snapshot makes a new one.

@@ -1,14 +1,16 @@
 // A dialog holding every element of the dialog toolkit, themed with the
 // project's themes, to see and try them under a display.
 //
-//   toolkit-demo [--data <folder>] [--screenshot <file.png>]
+//   toolkit-demo [--data <folder>] [--screenshot <file.png>] [--fill-fields]
 //
 // The data folder defaults to data/ beside the executable. With
 // --screenshot the demo draws its dialog for a moment, saves the picture
-// and ends. The dialog closes with its Close button, Escape or the window's
+// and ends. With --fill-fields it types into every text field past its
+// limit, reports whether each kept to its buffer, and ends. The dialog closes with its Close button, Escape or the window's
 // close button.
 #include "qvgui/qvgui.h"
 #include "qvgui/wrapped_text.h"
+#include "utf8/unicode.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_font.h>
@@ -102,10 +104,16 @@ const char *notes_text =
     "A second text box: its scroll bar is a hidden element of its own, moved by the mouse wheel only. "
     "Roll the wheel over these lines to read the rest. They say nothing more than that.";
 
+// Room for each field's characters at up to 4 bytes each (what a key can
+// type), and every entry told its buffer's size, so typing never runs over.
+const int NAME_CHARACTERS = 32;
+const int SIZE_DIGITS = 5;
+const int STORY_CHARACTERS = 200;
+
 struct Buffers {
-    char name[64] = "Pello";
-    char size[8] = "64";
-    char story[512] = "A multi-line box:\ntype here, Enter starts a new line.";
+    char name[NAME_CHARACTERS * 4 + 1] = "Pello";
+    char size[SIZE_DIGITS + 1] = "64";
+    char story[STORY_CHARACTERS * 4 + 1] = "A multi-line box:\ntype here, Enter starts a new line.";
 };
 
 QVGUI_DIALOG *build_dialog(const Themes &t, DemoState *state, Buffers *buffers, ALLEGRO_BITMAP *picture,
@@ -164,10 +172,13 @@ QVGUI_DIALOG *build_dialog(const Themes &t, DemoState *state, Buffers *buffers, 
     // Text entry and text boxes.
     x = 250;
     add(t.button, qvgui_text_proc, x, 10, 220, 20, 0, 0, 0, 0, "Text entry", none, none);
-    add(t.field, qvgui_edit_proc, x, 34, 220, 26, 0, 0, 32, 0, buffers->name, none, none);
-    add(t.field, qvgui_edit_integer_proc, x, 66, 80, 26, 0, 0, 5, 0, buffers->size, none, none);
+    add(t.field, qvgui_edit_proc, x, 34, 220, 26, 0, 0, NAME_CHARACTERS, 0, buffers->name, none, none)->dp_size =
+        sizeof buffers->name;
+    add(t.field, qvgui_edit_integer_proc, x, 66, 80, 26, 0, 0, SIZE_DIGITS, 0, buffers->size, none, none)->dp_size =
+        sizeof buffers->size;
     add(t.button, qvgui_text_proc, x + 88, 70, 132, 20, 0, 0, 0, 0, "pixels (digits)", none, none);
-    add(t.field, qvgui_editbox_proc, x, 98, 202, 80, 0, QVGUI_D_SCROLLBAR, 200, 0, buffers->story, none, none);
+    add(t.field, qvgui_editbox_proc, x, 98, 202, 80, 0, QVGUI_D_SCROLLBAR, STORY_CHARACTERS, 0, buffers->story, none,
+        none)->dp_size = sizeof buffers->story;
     add(t.toggle, qvgui_scroll_proc, x + 204, 98, 16, 80, 0, 0, 60, 0, none, none, none);
     add(t.field, qvgui_box_proc, x, 186, 220, 128, 0, 0, 0, 0, none, none, none);
     add(t.field, qvgui_textbox_proc, x + 2, 188, 216, 124, 0, 0, 0, 0, about_text, none, none);
@@ -217,16 +228,50 @@ std::string default_data_folder()
 
 } // namespace
 
+// Types far more euro signs (three bytes each) into every text field than
+// it takes, as a user holding the key would, and checks that each field
+// stopped at its limit inside its own buffer. True when all did.
+bool fill_fields(QVGUI_DIALOG *dialog, const Buffers &buffers)
+{
+    for (QVGUI_ELEMENT *e = dialog->elements; e->proc; e++) {
+        if (e->proc != qvgui_edit_proc && e->proc != qvgui_edit_integer_proc && e->proc != qvgui_editbox_proc)
+            continue;
+        const int c = e->proc == qvgui_edit_integer_proc ? '9' : 0x20AC;
+        for (int i = 0; i < 4 * e->d1; i++)
+            qvgui_object_message(e, QVGUI_MSG_CHAR, c);
+    }
+    struct Field {
+        const char *name;
+        const char *buffer;
+        size_t size;
+        int characters;
+    } fields[] = {{"name", buffers.name, sizeof buffers.name, NAME_CHARACTERS},
+                  {"size", buffers.size, sizeof buffers.size, SIZE_DIGITS},
+                  {"story", buffers.story, sizeof buffers.story, STORY_CHARACTERS}};
+    bool ok = true;
+    for (const Field &f : fields) {
+        const bool inside = std::memchr(f.buffer, 0, f.size) != nullptr;
+        const int length = inside ? ustrlen(f.buffer) : -1;
+        std::printf("%s: %d characters of %d, %s its %zu bytes\n", f.name, length, f.characters,
+                    inside ? "inside" : "past", f.size);
+        ok = ok && inside && length == f.characters;
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     std::string data, screenshot;
+    bool fill = false;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "--data") && i + 1 < argc)
             data = argv[++i];
         else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc)
             screenshot = argv[++i];
+        else if (!std::strcmp(argv[i], "--fill-fields"))
+            fill = true;
         else {
-            std::printf("usage: %s [--data <folder>] [--screenshot <file.png>]\n", argv[0]);
+            std::printf("usage: %s [--data <folder>] [--screenshot <file.png>] [--fill-fields]\n", argv[0]);
             return 2;
         }
     }
@@ -277,6 +322,13 @@ int main(int argc, char **argv)
         }
     }
     watched.list->aux3 = 0;
+    if (fill) {
+        const bool ok = fill_fields(dialog, buffers);
+        qvgui_close_dialog(dialog);
+        qvgui_destroy_dialog(dialog);
+        std::printf(ok ? "every field kept to its buffer\n" : "a field ran over\n");
+        return ok ? 0 : 1;
+    }
 
     ALLEGRO_TIMER *timer = al_create_timer(1.0 / 60);
     ALLEGRO_EVENT_QUEUE *queue = al_create_event_queue();

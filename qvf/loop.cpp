@@ -153,6 +153,7 @@ static void display_resized(ALLEGRO_EVENT *event)
 {
     ALLEGRO_DISPLAY *display = event->display.source;
     al_acknowledge_resize(display);
+    qvf_keep_display_size(display);
     qvf_get_base_transform();
     if (qvf_default_view) {
         qvf_default_view->need_update = true;

@@ -9,6 +9,10 @@ QVF_MENU_UPDATE_PROC qvf_menu_update_proc[QVF_MAX_MENU_ITEMS];
 ALLEGRO_MENU *qvf_menu[QVF_MAX_MENU_ITEMS];
 bool qvf_menus_allowed = true;
 bool qvf_refresh_menus_needed = false;
+ALLEGRO_DISPLAY *qvf_menu_display = nullptr;
+int qvf_menu_display_width = 0;
+int qvf_menu_display_height = 0;
+int qvf_menu_display_corrections = 0;
 
 // Allegro's id for a separator: -1 as a 16-bit id.
 static const uint16_t QVF_SEPARATOR_ID = 65535;
@@ -45,26 +49,46 @@ bool qvf_attach_menu(ALLEGRO_MENU *menu)
         return true;
     // A GTK window makes room for its menu bar by taking rows from the
     // drawing area, which would then no longer have the size the window was
-    // made for. Wait for that resize, then give the drawing area its size
-    // back: the window grows by the menu bar instead.
-    const int width = al_get_display_width(qvf_display);
-    const int height = al_get_display_height(qvf_display);
-    ALLEGRO_EVENT_QUEUE *resizes = al_create_event_queue();
-    if (resizes)
-        al_register_event_source(resizes, al_get_display_event_source(qvf_display));
+    // made for. That resize comes as an event whenever GTK gets to it (late
+    // on a busy machine); the framework's event handling answers it, and any
+    // later one, by giving the drawing area its size back, so the window
+    // grows by the menu bar instead.
+    qvf_menu_display = qvf_display;
+    qvf_menu_display_width = al_get_display_width(qvf_display);
+    qvf_menu_display_height = al_get_display_height(qvf_display);
+    qvf_menu_display_corrections = 0;
     al_set_display_menu(qvf_display, menu);
-    if (resizes) {
-        ALLEGRO_EVENT event;
-        double until = al_get_time() + 1.0;
-        while (al_get_time() < until && al_wait_for_event_timed(resizes, &event, 0.05)) {
-            if (event.type == ALLEGRO_EVENT_DISPLAY_RESIZE)
-                break;
-        }
-        al_destroy_event_queue(resizes);
+    return true;
+}
+
+void qvf_set_menu_display_size(ALLEGRO_DISPLAY *display, int width, int height)
+{
+    if (!qvf_menu_display || display != qvf_menu_display)
+        return;
+    qvf_menu_display_width = width;
+    qvf_menu_display_height = height;
+    qvf_menu_display_corrections = 0;
+}
+
+bool qvf_keep_display_size(ALLEGRO_DISPLAY *display)
+{
+    if (!display || display != qvf_menu_display || qvf_menu_display_width <= 0 || qvf_menu_display_height <= 0)
+        return false;
+    // A window the user may resize, or one filling the screen, takes the
+    // size it is given.
+    if (al_get_display_flags(display) & (ALLEGRO_RESIZABLE | ALLEGRO_FULLSCREEN | ALLEGRO_FULLSCREEN_WINDOW))
+        return false;
+    if (al_get_display_width(display) == qvf_menu_display_width &&
+        al_get_display_height(display) == qvf_menu_display_height) {
+        qvf_menu_display_corrections = 0;
+        return false;
     }
-    al_acknowledge_resize(qvf_display);
-    if (al_get_display_width(qvf_display) != width || al_get_display_height(qvf_display) != height)
-        al_resize_display(qvf_display, width, height);
+    // A window manager that keeps refusing the size (a screen too small for
+    // it) is not asked for ever: each request brings another resize.
+    if (qvf_menu_display_corrections >= QVF_MAX_DISPLAY_SIZE_CORRECTIONS)
+        return false;
+    qvf_menu_display_corrections++;
+    al_resize_display(display, qvf_menu_display_width, qvf_menu_display_height);
     return true;
 }
 

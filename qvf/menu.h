@@ -19,10 +19,27 @@ extern bool qvf_menus_allowed;
 extern bool qvf_refresh_menus_needed;
 extern FILE *qvf_debug_file;
 
+// The display the menu bar went on and the size its drawing area keeps (the
+// size it had then, or the last one a mode change gave it); 0 when none.
+// Repeated requests for that size without getting it stop after
+// QVF_MAX_DISPLAY_SIZE_CORRECTIONS, until the size is right again.
+#define QVF_MAX_DISPLAY_SIZE_CORRECTIONS 8
+extern ALLEGRO_DISPLAY *qvf_menu_display;
+extern int qvf_menu_display_width;
+extern int qvf_menu_display_height;
+extern int qvf_menu_display_corrections;
+
 int qvf_add_menu_item(ALLEGRO_MENU *menu, const char *name, int flags, ALLEGRO_MENU *submenu,
                       QVF_MENU_PROC proc, QVF_MENU_UPDATE_PROC update_proc);
 void qvf_reset_menus(void);
 bool qvf_attach_menu(ALLEGRO_MENU *menu);
+// A new size for the drawing area of the menu's display to keep (after a mode
+// change); other displays are left alone.
+void qvf_set_menu_display_size(ALLEGRO_DISPLAY *display, int width, int height);
+// Called on each resize of `display` (after acknowledging it): when it is the
+// menu's display, neither resizable nor filling the screen, and its drawing
+// area lost its size, asks for that size back. True when it asked.
+bool qvf_keep_display_size(ALLEGRO_DISPLAY *display);
 int qvf_process_menu_click(int id, void *data);
 void qvf_refresh_menus(void);
 void qvf_update_menus(void *data);

@@ -370,6 +370,7 @@ static int change_display(int width, int height, int flags)
     }
 
     if (result == QVF_GFX_OK) {
+        qvf_set_menu_display_size(qvf_display, al_get_display_width(qvf_display), al_get_display_height(qvf_display));
         set_config_int("QVF", "display_width", al_get_display_width(qvf_display));
         set_config_int("QVF", "display_height", al_get_display_height(qvf_display));
         qvf_get_base_transform();

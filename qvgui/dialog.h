@@ -86,6 +86,10 @@ struct QVGUI_ELEMENT {
     int mouse_x, mouse_y;
     ALLEGRO_DISPLAY *display;
     int ticks;
+    // The text entries: bytes the buffer dp points to holds, terminator
+    // included (0: not given). Typing never makes the text larger; the
+    // single-line entry also takes it from aux1.
+    int dp_size;
 };
 
 // The dialog builder.

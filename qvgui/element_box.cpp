@@ -117,8 +117,12 @@ int qvgui_window_frame_proc(int msg, QVGUI_ELEMENT *d, int)
     const int line = qvgui_line_height(n.font[0]);
     switch (msg) {
     case QVGUI_MSG_START: {
+        // The frame surrounds the elements after it, not itself: were its
+        // own box counted, it would grow each time its dialog starts.
+        if (!d[1].proc)
+            return QVGUI_D_O_K;
         int min_x, min_y, max_x, max_y;
-        qvgui_get_dialog_bounding_box(d, &min_x, &min_y, &max_x, &max_y);
+        qvgui_get_dialog_bounding_box(d + 1, &min_x, &min_y, &max_x, &max_y);
         d->x = min_x - 4;
         d->w = max_x - min_x + 8;
         d->y = min_y - 4 - line;

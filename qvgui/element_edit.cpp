@@ -135,9 +135,12 @@ void place_cursor(QVGUI_ELEMENT *d, const Window &window)
 int qvgui_edit_proc(int msg, QVGUI_ELEMENT *d, int c)
 {
     QVGUI_REQUIRE(d, "d");
+    // The buffer's size: aux1, or the size every text entry takes.
+    const int byte_limit = d->aux1 > 0 ? d->aux1 : d->dp_size;
+    qvgui_entry_keep_in_buffer(d, byte_limit);
     const Window window = prepare(d);
     int answer;
-    if (qvgui_entry_message(msg, d, c, d->aux1, false, &answer))
+    if (qvgui_entry_message(msg, d, c, byte_limit, false, &answer))
         return answer;
     switch (msg) {
     case QVGUI_MSG_START:

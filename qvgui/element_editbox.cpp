@@ -1,5 +1,7 @@
 // The multi-line text box: word-wrapped text with a caret, scrolled by a
 // scroll bar of its own at its right edge or by the scroll element after it.
+// With `dp_size` set, typing keeps the text within that many bytes, as the
+// single-line entry does.
 #include "qvgui/element_draw.h"
 #include "qvgui/element_proc.h"
 #include "qvgui/scroll_bar.h"
@@ -55,10 +57,11 @@ int draw_box(QVGUI_ELEMENT *d)
 int qvgui_editbox_proc(int msg, QVGUI_ELEMENT *d, int c)
 {
     QVGUI_REQUIRE(d, "d");
+    qvgui_entry_keep_in_buffer(d, d->dp_size);
     prepare(d, msg);
     const int length = ustrlen(qvgui_entry_text(d));
     int answer;
-    if (qvgui_entry_message(msg, d, c, 0, true, &answer))
+    if (qvgui_entry_message(msg, d, c, d->dp_size, true, &answer))
         return answer;
     switch (msg) {
     case QVGUI_MSG_START:

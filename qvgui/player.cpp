@@ -135,6 +135,26 @@ void *dialog_thread(ALLEGRO_THREAD *, void *arg)
     return nullptr;
 }
 
+// Keeps a player for the length of a stop or shut-down, which may run its
+// close callback: a callback that stops or shuts down its own player does so
+// in full, and a player shut down meanwhile is freed when the outermost of
+// these calls returns (its own thread frees it when it ends). To be made
+// under the toolkit lock.
+class Hold {
+public:
+    explicit Hold(QVGUI_DIALOG_PLAYER *player) : player_(player) { player_->busy++; }
+    ~Hold()
+    {
+        if (--player_->busy == 0 && player_->finish_on_exit && own_player != player_)
+            free_player(player_);
+    }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+private:
+    QVGUI_DIALOG_PLAYER *player_;
+};
+
 } // namespace
 
 void qvgui_event_destructor(ALLEGRO_USER_EVENT *) {}
@@ -203,6 +223,7 @@ QVGUI_DIALOG_PLAYER *qvgui_init_dialog(QVGUI_ELEMENT *dialog, int focus_obj, int
     player->mouse_obj = -1;
     player->click_obj = -1;
     player->escape_down = false;
+    player->confirm_down = false;
     player->emit_global = queue != nullptr;
     player->joy_stick = 0;
     player->user_data = user_data;
@@ -277,6 +298,7 @@ bool qvgui_stop_dialog(QVGUI_DIALOG_PLAYER *player)
 {
     QVGUI_REQUIRE(player, "player");
     QVGUI_LOCK_SCOPE lock;
+    Hold hold(player);
     destroy_timer(player, &player->click_timer, true);
     destroy_timer(player, &player->joy_timer, true);
     destroy_timer(player, &player->tick_timer, false);
@@ -294,6 +316,7 @@ bool qvgui_stop_dialog_thread(QVGUI_DIALOG_PLAYER *player)
     QVGUI_REQUIRE(player, "player");
     QVGUI_REQUIRE(player->thread, "player->thread");
     QVGUI_LOCK_SCOPE lock;
+    Hold hold(player);
     qvgui_stop_dialog(player);
     player->running = false;
     if (own_player == player) {
@@ -301,7 +324,10 @@ bool qvgui_stop_dialog_thread(QVGUI_DIALOG_PLAYER *player)
         player->stopped = true;
         return true;
     }
+    // The close callback may have stopped the thread already.
     ALLEGRO_THREAD *thread = player->thread;
+    if (!thread)
+        return true;
     player->thread = nullptr;
     al_set_thread_should_stop(thread);
     send_request(player, QVGUI_EVENT_STOP);
@@ -319,16 +345,20 @@ void qvgui_shutdown_dialog(QVGUI_DIALOG_PLAYER *player)
     if (!player)
         return;
     QVGUI_LOCK_SCOPE lock;
+    if (player->finish_on_exit)
+        return; // already shut down, kept until the call handling it returns
+    Hold hold(player);
     if (player->thread)
         qvgui_stop_dialog_thread(player);
     else
         qvgui_stop_dialog(player); // timers of a player never stopped
-    player->res |= static_cast<unsigned>(qvgui_dialog_message(player->dialog, QVGUI_MSG_END, 0, player));
-    if (own_player == player || player->busy > 0) {
-        player->finish_on_exit = true;
+    // The close callback may have shut it down meanwhile: it ended once.
+    if (player->finish_on_exit)
         return;
-    }
-    free_player(player);
+    player->res |= static_cast<unsigned>(qvgui_dialog_message(player->dialog, QVGUI_MSG_END, 0, player));
+    // Freed when the hold lets go, unless it is handling an event (or is its
+    // own thread's), which frees it when done.
+    player->finish_on_exit = true;
 }
 
 bool qvgui_pause_dialog(QVGUI_DIALOG_PLAYER *player)

@@ -51,6 +51,10 @@ struct QVGUI_DIALOG_PLAYER {
     bool paused;
     bool threaded;
     bool escape_down;
+    // Enter, Space or keypad Enter went down while this player had the
+    // keyboard: only then does letting it go press the focus element (the
+    // Return that chose a menu item is let go over the dialog).
+    bool confirm_down;
     QVGUI_ELEMENT *dialog;
     ALLEGRO_EVENT_QUEUE *input_queue;
     ALLEGRO_EVENT_SOURCE event_source;
@@ -103,6 +107,11 @@ bool qvgui_show_dialog(QVGUI_DIALOG *dialog, ALLEGRO_EVENT_QUEUE *queue, int fla
 bool qvgui_show_dialog_thread(QVGUI_DIALOG *dialog, ALLEGRO_EVENT_QUEUE *queue, int flags, void *user_data);
 bool qvgui_close_dialog_by_element(QVGUI_ELEMENT *dialog);
 void qvgui_close_dialog(QVGUI_DIALOG *dialog);
+// True when the dialog is on the stack of active dialogs.
+bool qvgui_dialog_is_active(const QVGUI_DIALOG *dialog);
+// Brings a dialog already on the stack to its top, pausing the one that was
+// on top and resuming it; true when the dialog was on the stack.
+bool qvgui_raise_dialog(QVGUI_DIALOG *dialog);
 int qvgui_dialog_close_proc(QVGUI_ELEMENT *dialog);
 int qvgui_logic(void);
 void qvgui_render(void);

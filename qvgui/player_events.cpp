@@ -105,6 +105,8 @@ void handle_key_down(QVGUI_DIALOG_PLAYER *p, const ALLEGRO_EVENT *event)
     const int keycode = event->keyboard.keycode;
     if (is_shift(keycode))
         p->shift_down = true;
+    if (keycode == ALLEGRO_KEY_ENTER || keycode == ALLEGRO_KEY_SPACE || keycode == ALLEGRO_KEY_PAD_ENTER)
+        p->confirm_down = true;
     if (qvgui_player_is_element(p, p->focus_obj))
         send(p, p->focus_obj, QVGUI_MSG_KEYDOWN, keycode);
     if (!used_char(p)) {
@@ -169,8 +171,9 @@ void handle_key_up(QVGUI_DIALOG_PLAYER *p, const ALLEGRO_EVENT *event)
         case ALLEGRO_KEY_ENTER:
         case ALLEGRO_KEY_SPACE:
         case ALLEGRO_KEY_PAD_ENTER:
-            if (qvgui_player_is_element(p, p->focus_obj))
+            if (p->confirm_down && qvgui_player_is_element(p, p->focus_obj))
                 send(p, p->focus_obj, QVGUI_MSG_KEY, 0);
+            p->confirm_down = false;
             break;
         case ALLEGRO_KEY_TAB:
         case ALLEGRO_KEY_LEFT:

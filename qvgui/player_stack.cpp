@@ -161,6 +161,49 @@ void qvgui_close_dialog(QVGUI_DIALOG *dialog)
         qvgui_close_dialog_by_element(dialog->elements);
 }
 
+bool qvgui_dialog_is_active(const QVGUI_DIALOG *dialog)
+{
+    if (!dialog || !dialog->elements)
+        return false;
+    QVGUI_LOCK_SCOPE lock;
+    qvgui_reap_players();
+    for (int i = 0; i < qvgui_dialog_players; i++)
+        if (qvgui_dialog_player[i]->dialog == dialog->elements && !qvgui_dialog_player[i]->closing)
+            return true;
+    return false;
+}
+
+bool qvgui_raise_dialog(QVGUI_DIALOG *dialog)
+{
+    if (!dialog || !dialog->elements)
+        return false;
+    QVGUI_LOCK_SCOPE lock;
+    qvgui_reap_players();
+    int index = -1;
+    for (int i = 0; i < qvgui_dialog_players && index < 0; i++)
+        if (qvgui_dialog_player[i]->dialog == dialog->elements && !qvgui_dialog_player[i]->closing)
+            index = i;
+    if (index < 0)
+        return false;
+    const int top = qvgui_dialog_players - 1;
+    if (index == top)
+        return true;
+    QVGUI_DIALOG_PLAYER *raised = qvgui_dialog_player[index];
+    qvgui_pause_dialog(qvgui_dialog_player[top]);
+    // Pausing may have closed players: find the raised one again.
+    index = -1;
+    for (int i = 0; i < qvgui_dialog_players && index < 0; i++)
+        if (qvgui_dialog_player[i] == raised)
+            index = i;
+    if (index < 0)
+        return false;
+    for (int i = index; i + 1 < qvgui_dialog_players; i++)
+        qvgui_dialog_player[i] = qvgui_dialog_player[i + 1];
+    qvgui_dialog_player[qvgui_dialog_players - 1] = raised;
+    qvgui_resume_dialog(raised);
+    return true;
+}
+
 int qvgui_dialog_close_proc(QVGUI_ELEMENT *dialog)
 {
     return qvgui_close_dialog_by_element(dialog) ? 1 : 0;

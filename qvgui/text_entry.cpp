@@ -4,6 +4,8 @@
 #include "qvgui/input_state.h"
 #include "utf8/unicode.h"
 
+#include <cstring>
+
 namespace {
 
 char empty_text[1] = "";
@@ -22,6 +24,15 @@ char *qvgui_entry_text(QVGUI_ELEMENT *d)
         return empty_text;
     }
     return static_cast<char *>(d->dp);
+}
+
+void qvgui_entry_keep_in_buffer(QVGUI_ELEMENT *d, int byte_limit)
+{
+    if (!d->dp || byte_limit <= 0)
+        return;
+    char *text = static_cast<char *>(d->dp);
+    if (!std::memchr(text, 0, static_cast<size_t>(byte_limit)))
+        text[byte_limit - 1] = '\0';
 }
 
 int qvgui_entry_char(QVGUI_ELEMENT *d, int c, int byte_limit)
@@ -68,7 +79,7 @@ int qvgui_word_right(const char *text, int cursor, int length)
     return i;
 }
 
-int qvgui_entry_key(QVGUI_ELEMENT *d, int keycode, bool multi_line)
+int qvgui_entry_key(QVGUI_ELEMENT *d, int keycode, bool multi_line, int byte_limit)
 {
     d->flags &= ~static_cast<uint64_t>(QVGUI_D_INTERNAL);
     char *text = qvgui_entry_text(d);
@@ -107,7 +118,7 @@ int qvgui_entry_key(QVGUI_ELEMENT *d, int keycode, bool multi_line)
             mark(d, QVGUI_D_DIRTY);
             return QVGUI_D_CLOSE;
         }
-        if (multi_line && editable && length < d->d1) {
+        if (multi_line && editable && length < d->d1 && (byte_limit <= 0 || ustrsizez(text) + 1 <= byte_limit)) {
             uinsert(text, d->d2, '\n');
             d->d2++;
             mark(d, QVGUI_D_DIRTY);
@@ -149,7 +160,7 @@ bool qvgui_entry_message(int msg, QVGUI_ELEMENT *d, int c, int byte_limit, bool 
         return true;
     case QVGUI_MSG_KEYDOWN:
     case QVGUI_MSG_KEYREPEAT:
-        *answer = qvgui_entry_key(d, c, multi_line);
+        *answer = qvgui_entry_key(d, c, multi_line, byte_limit);
         return true;
     case QVGUI_MSG_KEYUP:
         *answer = qvgui_entry_key_up(d, c);

@@ -7,12 +7,17 @@
 // The element's text; an empty text for a null one.
 char *qvgui_entry_text(QVGUI_ELEMENT *d);
 
+// Makes sure the text ends inside its buffer when the buffer's size is
+// known (byte_limit above 0): a buffer holding no zero byte is cut at its
+// last byte. Only the buffer's own bytes are read or written.
+void qvgui_entry_keep_in_buffer(QVGUI_ELEMENT *d, int byte_limit);
+
 // Typing character c at the cursor (QVGUI_MSG_CHAR).
 int qvgui_entry_char(QVGUI_ELEMENT *d, int c, int byte_limit);
 
 // A key going down or repeating (QVGUI_MSG_KEYDOWN, QVGUI_MSG_KEYREPEAT).
-// The multi-line box inserts a line feed for Enter.
-int qvgui_entry_key(QVGUI_ELEMENT *d, int keycode, bool multi_line);
+// The multi-line box inserts a line feed for Enter (within byte_limit).
+int qvgui_entry_key(QVGUI_ELEMENT *d, int keycode, bool multi_line, int byte_limit);
 
 // A key going up (QVGUI_MSG_KEYUP).
 int qvgui_entry_key_up(QVGUI_ELEMENT *d, int keycode);

@@ -2,7 +2,7 @@
 """Writes the starting corpus of the fuzz targets that read whole files: the
 avatar with its tag file, theme files, glyph-sheet and bitmap fonts, packed
 files read through the adapter, packed-file writing programs and nine-patch
-image files. Each seed is laid out as its target's header comment describes.
+image files, and typing into the text elements. Each seed is laid out as its target's header comment describes.
 
 Usage: make_fuzz_seeds.py [seeds folder]   (default: fuzz/seeds beside tools/)
 """
@@ -221,6 +221,44 @@ def nine_patch_seeds():
     }
 
 
+def text_entry_seeds():
+    """Typing into the text elements: kind, character limit, buffer size,
+    flags, initial length (16-bit little-endian), initial bytes, events."""
+    ENTRY, ENTRY_AUX1, ENTRY_SIZE, MULTI_LINE, MULTI_LINE_SIZE, TEXT_BOX = range(6)
+
+    def seed(kind, characters, size, flags, initial, events):
+        return bytes([kind, characters, size - 1, flags]) + struct.pack("<H", len(initial)) + initial + events
+
+    def chars(text):
+        return b"".join(b"\x00" + bytes([ord(c)]) for c in text)
+
+    def code_point(c):
+        return b"\x01" + struct.pack("<i", c)
+
+    BACKSPACE, DELETE, HOME, END, LEFT, RIGHT = b"\x03", b"\x04", b"\x05", b"\x06", b"\x07", b"\x08"
+    CTRL_LEFT, CTRL_RIGHT, ENTER, TIMER = b"\x09", b"\x0a", b"\x0c", b"\x0d"
+
+    def click(x, y):
+        return b"\x0b" + bytes([x, y])
+
+    euros = code_point(0x20AC) * 30
+    editing = (chars("hello world") + HOME + CTRL_RIGHT + DELETE + LEFT + BACKSPACE + END + CTRL_LEFT +
+               code_point(0x10348) + RIGHT + click(30, 4) + chars("x") + TIMER + ENTER)
+    return {
+        "entry_plain.bin": seed(ENTRY, 32, 1, 0x40, b"Pello", editing),
+        "entry_0x80_aux1.bin": seed(ENTRY_AUX1, 64, 24, 0x40, b"\x80comment", chars("a" * 40)),
+        "entry_overlong_size.bin": seed(ENTRY_SIZE, 40, 16, 0x40, b"\xc0\x80ab", euros),
+        "entry_unterminated.bin": seed(ENTRY_SIZE, 40, 12, 0x41, b"\xe2\x82", chars("abc") + HOME + euros),
+        "entry_digits.bin": seed(ENTRY, 5, 1, 0x42, b"64", chars("12a34567") + BACKSPACE + HOME),
+        "entry_cut_end.bin": seed(ENTRY_AUX1, 20, 10, 0x40, b"ab\xc3", chars("xyz") + LEFT + LEFT + euros),
+        "multi_line.bin": seed(MULTI_LINE, 50, 1, 0x40, b"A box:\ntype here", editing + ENTER + euros),
+        "multi_line_size.bin": seed(MULTI_LINE_SIZE, 200, 32, 0x50, b"word \xff", euros + ENTER * 20),
+        "multi_line_nul.bin": seed(MULTI_LINE_SIZE, 60, 20, 0x40, b"ab\x00\x80\x80\x80", chars("q" * 30)),
+        "text_box.bin": seed(TEXT_BOX, 0, 1, 0x48, b"aaa bbb ccc\n" + b"x" * 300 + b" \xf0\x9f",
+                             b"\x0e\x05\x0e\xfb" + TIMER),
+    }
+
+
 TARGETS = {
     "avatar_fuzz": avatar_seeds,
     "theme_fuzz": theme_seeds,
@@ -228,6 +266,7 @@ TARGETS = {
     "packfile_adapter_fuzz": adapter_seeds,
     "packfile_write_fuzz": write_seeds,
     "nine_patch_file_fuzz": nine_patch_seeds,
+    "text_entry_fuzz": text_entry_seeds,
 }
 
 

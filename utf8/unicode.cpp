@@ -164,6 +164,13 @@ int leading_ones(unsigned char c)
 
 // Decodes the character at s; *used receives the bytes the cursor moves over
 // (the offending byte of a broken sequence is not one of them).
+//
+// Where a string ends: at its first zero byte, and nowhere else. Reading
+// never moves over that byte, and no other bytes read as character 0: a
+// stray continuation byte whose low bits are 0 (0x80) and the long forms of 0
+// (C0 80, E0 80 80 ...) read as '^'. Every function of the layer walks
+// strings with this decoder, so length, size, offsets, insertion, removal and
+// the widths all agree on the same end.
 int utf8_decode(const unsigned char *s, int *used)
 {
     unsigned c = *s;
@@ -173,7 +180,7 @@ int utf8_decode(const unsigned char *s, int *used)
     }
     if (c < 0xC0) {
         *used = 1;
-        return static_cast<int>(c & 0x7F);
+        return (c & 0x7F) ? static_cast<int>(c & 0x7F) : '^';
     }
     int n = leading_ones(static_cast<unsigned char>(c));
     uint32_t value = n >= 7 ? 0 : (c & ((1u << (7 - n)) - 1));
@@ -186,7 +193,7 @@ int utf8_decode(const unsigned char *s, int *used)
         value = (value << 6) | (b & 0x3F);
     }
     *used = n;
-    return static_cast<int>(value);
+    return value ? static_cast<int>(value) : '^';
 }
 
 // Bytes the character at s takes in the string: what reading it moves over,
@@ -403,10 +410,11 @@ int usetc(char *s, int c)
     return n;
 }
 
+// The bytes reading the character at s moves over (1 at the terminator): a
+// lead byte announcing more bytes than follow it does not count them.
 int uwidth(const char *s)
 {
-    unsigned char c = static_cast<unsigned char>(*s);
-    return c < 0xC0 ? 1 : leading_ones(c);
+    return *s ? char_span(s) : 1;
 }
 
 int uisok(int) { return 1; }

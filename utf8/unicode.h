@@ -5,6 +5,13 @@
 //
 // Sizes are in bytes and include the terminator; lengths and indexes count
 // characters.
+//
+// A string ends at its first zero byte and nowhere else, whatever bytes come
+// before it: no other byte sequence reads as character 0 (0x80 and the long
+// forms of 0 read as '^'), and reading a character never moves over the zero
+// byte (a sequence cut short by it is one character, read as '^'). Length,
+// size, offsets, insertion, removal, replacement, uwidth and the iterators
+// all keep to that end.
 #pragma once
 
 #include <cstdarg>

@@ -323,4 +323,79 @@ TEST_F(DialogFlow, AboutClosesWithOkay)
     EXPECT_EQ(qvgui_get_active_dialogs(), 0);
 }
 
+// A dialog is on screen once at most: About twice shows one box, which its
+// Okay closes; Edit Tags again keeps the dialog with what was typed.
+TEST_F(DialogFlow, ADialogAlreadyShownIsNotShownAgain)
+{
+    ui_menu_proc_help_about(0, app);
+    ui_menu_proc_help_about(0, app);
+    EXPECT_EQ(qvgui_get_active_dialogs(), 1);
+    listen();
+    click(app->about_dialog, 3);
+    EXPECT_EQ(qvgui_get_active_dialogs(), 0) << "one Okay closes the about box";
+
+    ui_menu_proc_file_edit_tags(0, app);
+    listen();
+    click(app->tags_dialog, 2);
+    type(U"Zed");
+    ui_menu_proc_file_edit_tags(0, app);
+    EXPECT_EQ(qvgui_get_active_dialogs(), 1);
+    EXPECT_STREQ(app->tag_name, "Zed") << "the edits typed so far stay";
+    listen();
+    click(app->tags_dialog, 7);
+    EXPECT_EQ(qvgui_get_active_dialogs(), 0);
+    EXPECT_STREQ(app->avatar->name, "Zed");
+}
+
+// With unsaved changes, a second request while the question is on screen
+// only brings it forward: the answer goes to the request that asked.
+TEST_F(DialogFlow, TheAnswerGoesToTheRequestThatAskedTheQuestion)
+{
+    struct {
+        const char *how;
+        QVF_MENU_PROC first, second;
+        bool quits, new_avatar, open_dialog;
+    } cases[] = {
+        {"Quit, Quit", ui_menu_proc_file_exit, ui_menu_proc_file_exit, true, false, false},
+        {"New, Open", ui_menu_proc_file_new, ui_menu_proc_file_open, false, true, false},
+        {"Open, New", ui_menu_proc_file_open, ui_menu_proc_file_new, false, false, true},
+        {"New, Quit", ui_menu_proc_file_new, ui_menu_proc_file_exit, false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ui_menu_proc_file_new(0, app);
+        put(1, 1, color_of(RED));
+        app->modified = 1;
+        qvf_quit = false;
+        fake_file_dialogs.clear();
+        c.first(0, app);
+        c.second(0, app);
+        EXPECT_EQ(qvgui_get_active_dialogs(), 1) << "asked once";
+        answer(DISCARD);
+        EXPECT_EQ(qvgui_get_active_dialogs(), 0);
+        EXPECT_EQ(qvf_quit, c.quits);
+        EXPECT_EQ(at(1, 1), c.new_avatar ? CLEAR : RED);
+        EXPECT_EQ(fake_file_dialogs.size(), c.open_dialog ? 1u : 0u);
+    }
+}
+
+// The question under the about box comes forward when asked again, and the
+// about box is still there once it is answered.
+TEST_F(DialogFlow, AskingAgainBringsTheQuestionForward)
+{
+    app->modified = 1;
+    ui_menu_proc_file_exit(0, app);
+    ui_menu_proc_help_about(0, app);
+    ASSERT_EQ(on_top(), app->about_dialog);
+    ui_menu_proc_file_exit(0, app);
+    EXPECT_EQ(qvgui_get_active_dialogs(), 2);
+    answer(CANCEL);
+    EXPECT_FALSE(qvf_quit);
+    EXPECT_EQ(qvgui_get_active_dialogs(), 1);
+    EXPECT_EQ(on_top(), app->about_dialog);
+    listen();
+    click(app->about_dialog, 3);
+    EXPECT_EQ(qvgui_get_active_dialogs(), 0);
+}
+
 } // namespace

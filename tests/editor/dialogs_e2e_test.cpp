@@ -84,12 +84,14 @@ protected:
                 qvgui_destroy_theme(t);
     }
 
-    // Starts the editor and waits until its window is shown and placed.
-    void start()
+    // Starts the editor (on `file` when given) and waits until its window is
+    // shown and placed.
+    void start(const std::string &file = "")
     {
-        title = titled("Untitled");
-        child = test_start_editor({}, dir, home);
-        ASSERT_TRUE(test_wait_for_window(child.pid, title, area_w, area_h, 60)) << "the editor starts untitled";
+        title = titled(file.empty() ? "Untitled" : file);
+        child = test_start_editor(file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file}, dir,
+                                  home);
+        ASSERT_TRUE(test_wait_for_window(child.pid, title, area_w, area_h, 60)) << "the editor starts: " << title;
         bool placed = false;
         for (int attempt = 0; attempt < 100 && !placed; attempt++) {
             int x1 = -1, y1 = -1;
@@ -172,6 +174,19 @@ protected:
         return screen.at(box.x + 5, box.y + box.h / 2) == box_rgb;
     }
 
+    // Waits until the dialog is on screen (`shown`) or no longer is.
+    bool wait_showing(const QVGUI_DIALOG *dialog, bool shown, double seconds = 10)
+    {
+        const QVGUI_ELEMENT &box = dialog->elements[0];
+        for (int tries = 0; tries < seconds * 20; tries++) {
+            if (test_grab_screen(ox, oy, area_w, area_h, &screen) &&
+                (screen.at(box.x + 5, box.y + box.h / 2) == box_rgb) == shown)
+                return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
     void save_shot(const QVGUI_DIALOG *dialog, const char *name)
     {
         const char *shots = getenv("PLD_DIALOG_SHOTS");
@@ -239,6 +254,52 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
     EXPECT_EQ(result.status, 0);
 }
 
+// An avatar whose tag file holds a comment starting with the byte 0x80 (no
+// character of its own) is opened; File > Edit Tags, Tab to Comment, and 300
+// letters typed: the field takes letters until its 1024-byte buffer is full,
+// and File > Save writes exactly that comment.
+TEST_F(DialogsEndToEnd, TypingIntoACommentThatStartsWithAStrayByteKeepsToItsBuffer)
+{
+    const std::string comment = "\x80" + std::string(900, 'c');
+    ASSERT_TRUE(avatar_write_image(dir + "/face.png", 256, 58));
+    ASSERT_TRUE(test_write_file(dir + "/face.ini", "[Tags]\nname=Face\ncomment=" + comment + "\n"));
+    start("face.png");
+    const QVGUI_DIALOG *tags = layout.tags_dialog;
+
+    choose(0, 5); // File > Edit Tags
+    ASSERT_TRUE(wait_showing(tags, true, 10)) << "File > Edit Tags shows the tags dialog";
+    click_element(tags, 2); // the Name field, then Tab, Tab to Comment
+    key("Tab");
+    key("Tab");
+    std::string letters;
+    for (int i = 0; i < 300; i++)
+        letters += static_cast<char>('a' + i % 26);
+    run({"type", "--delay", "20", letters});
+    click_element(tags, 7); // Okay
+    ASSERT_TRUE(wait_showing(tags, false, 20)) << "Okay closes the dialog; the editor is alive";
+    ASSERT_TRUE(retitled("*face.png", 20)) << "the comment changed";
+
+    const std::string before = test_read_file(dir + "/face.ini");
+    choose(0, 3); // File > Save
+    std::string saved;
+    for (int i = 0; i < 200 && (saved = test_read_file(dir + "/face.ini")) == before; i++)
+        usleep(100000);
+    ASSERT_TRUE(retitled("face.png", 20)) << "saved";
+    ALLEGRO_CONFIG *ini = al_load_config_file((dir + "/face.ini").c_str());
+    ASSERT_NE(ini, nullptr);
+    const char *value = al_get_config_value(ini, "Tags", "comment");
+    const std::string kept = value ? value : "";
+    al_destroy_config(ini);
+    // 1023 bytes and the terminator: the first 122 letters fit.
+    EXPECT_EQ(comment + letters.substr(0, 1023 - comment.size()), kept);
+
+    press_close_button();
+    TestRun result;
+    ASSERT_TRUE(test_wait(child, 10, &result)) << "the editor ends";
+    child.pid = -1;
+    EXPECT_EQ(result.status, 0);
+}
+
 // With unsaved changes the window's close button asks; Cancel keeps the
 // editor running, Discard ends it with status 0 and writes nothing.
 TEST_F(DialogsEndToEnd, CloseButtonAsksAboutUnsavedChanges)
@@ -265,6 +326,40 @@ TEST_F(DialogsEndToEnd, CloseButtonAsksAboutUnsavedChanges)
     child.pid = -1;
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(avatar_files_in(dir).empty()) << "nothing was saved";
+}
+
+// One dialog at a time, asked through the menu bar and the keyboard: Help >
+// About twice shows one box that one Okay closes; Ctrl+Q then File > Quit
+// asks once, so one Cancel closes the question; Ctrl+N then File > Open asks
+// once, and Discard answers New (a new avatar, no file chooser).
+TEST_F(DialogsEndToEnd, ASecondRequestDoesNotStackASecondDialog)
+{
+    start();
+    const QVGUI_DIALOG *about = layout.about_dialog, *unsaved = layout.unsaved_dialog;
+    choose(4, -1);
+    ASSERT_TRUE(wait_showing(about, true)) << "Help > About shows the about box";
+    choose(4, -1);
+    click_element(about, 3); // Okay
+    EXPECT_TRUE(wait_showing(about, false)) << "one Okay closes it: there was one box";
+
+    click_at(ox + zoom * (323 + 8 + 4), oy + zoom * (T + 32 + 4));
+    click_at(ox + zoom * (5 * 20 + 2), oy + zoom * (T + 5 * 20 + 2));
+    ASSERT_TRUE(retitled("*Untitled")) << "the dot is an unsaved change";
+
+    run({"keydown", "ctrl+q", "sleep", "0.1", "keyup", "ctrl+q"});
+    ASSERT_TRUE(wait_showing(unsaved, true)) << "Ctrl+Q asks";
+    choose(0, -1); // File > Quit
+    click_element(unsaved, 4); // Cancel
+    EXPECT_TRUE(wait_showing(unsaved, false)) << "one Cancel closes the question: it was asked once";
+    TestRun result;
+    EXPECT_FALSE(test_wait(child, 1, &result)) << "the editor keeps running";
+
+    run({"keydown", "ctrl+n", "sleep", "0.1", "keyup", "ctrl+n"});
+    ASSERT_TRUE(wait_showing(unsaved, true)) << "Ctrl+N asks";
+    choose(0, 2); // File > Open
+    click_element(unsaved, 3); // Discard
+    EXPECT_TRUE(retitled("Untitled")) << "Discard answered New: a new avatar without changes";
+    EXPECT_TRUE(wait_showing(unsaved, false));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // tools, drawing on two faces and moving a selection, checked on the pixels
 // the X server shows. With PLD_SCREENSHOT set to a file name, the final
 // screen is saved there.
+#include "support/busy_cores.h"
 #include "support/run_program.h"
 #include "support/test_support.h"
 #include "support/x11_window.h"
@@ -240,6 +241,34 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     if (const char *shot = getenv("PLD_SCREENSHOT")) {
         EXPECT_TRUE(test_save_grab(screen, shot));
     }
+}
+
+// Attaching the menu bar takes rows from the drawing area, late when the
+// machine is busy; the drawing area still ends at the display mode's size,
+// the picture twice enlarged, and the window grows by the menu bar.
+TEST_F(EditorEndToEnd, DrawingAreaKeepsItsSizeWithTheCoresBusy)
+{
+    const std::string dir = test_make_temp_dir("e2e-busy"), home = test_make_temp_dir("e2e-busy-home");
+    TestBusyCores busy;
+    test_start_busy_cores(&busy);
+    child = test_start_editor({}, dir, home);
+    const bool found = test_wait_for_window(child.pid, title, 816, 848, 120);
+    TestWindowFrame frame;
+    bool framed = false;
+    for (int attempt = 0; found && attempt < 300 && !framed; attempt++) {
+        framed = test_window_frame(child.pid, title, &frame) && frame.height > 848;
+        if (!framed)
+            usleep(100000);
+    }
+    int x1 = -1, y1 = -1;
+    const bool area = found && test_window_origin(child.pid, title, 816, 848, &x1, &y1);
+    test_stop_busy_cores(&busy);
+    ASSERT_TRUE(found) << "an 816 x 848 drawing area below the menu bar";
+    EXPECT_TRUE(framed) << "the window grew by the menu bar";
+    EXPECT_EQ(frame.width, 816);
+    ASSERT_TRUE(area);
+    EXPECT_GT(y1, frame.y) << "the drawing area lies below the menu bar";
+    EXPECT_EQ(frame.y + frame.height, y1 + 848) << "and ends with the window";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 std::vector<FakeFileDialog> fake_file_dialogs;
 std::deque<std::string> fake_file_answers;
 std::vector<FakeMessageBox> fake_message_boxes;
+std::deque<int> fake_message_answers;
 int fake_file_dialogs_open = 0;
 
 void fake_dialogs_reset()
@@ -17,6 +18,7 @@ void fake_dialogs_reset()
     fake_file_dialogs.clear();
     fake_file_answers.clear();
     fake_message_boxes.clear();
+    fake_message_answers.clear();
     fake_file_dialogs_open = 0;
 }
 
@@ -95,7 +97,11 @@ int __wrap_al_show_native_message_box(ALLEGRO_DISPLAY *, const char *, const cha
                                       const char *, int flags)
 {
     fake_message_boxes.push_back({heading ? heading : "", text ? text : "", flags});
-    return 1;
+    if (fake_message_answers.empty())
+        return 1;
+    const int answer = fake_message_answers.front();
+    fake_message_answers.pop_front();
+    return answer;
 }
 
 }  // extern "C"

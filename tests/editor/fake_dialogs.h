@@ -28,6 +28,9 @@ extern std::vector<FakeFileDialog> fake_file_dialogs;
 extern std::deque<std::string> fake_file_answers;
 // Every message box shown, in order.
 extern std::vector<FakeMessageBox> fake_message_boxes;
+// What the next message boxes return (1 Yes or OK, 2 No, 0 closed); with
+// nothing queued a box answers 1.
+extern std::deque<int> fake_message_answers;
 // Number of file dialogs created and not yet destroyed.
 extern int fake_file_dialogs_open;
 

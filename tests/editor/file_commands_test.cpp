@@ -200,6 +200,132 @@ TEST_F(FileCommands, PcxAvatarIsSavedAsAPngBesideItAndEditingGoesOnThere)
     al_destroy_bitmap(image);
 }
 
+// Save As with a name the extension is added to asks before replacing the
+// file that name then gives (the chooser only saw the name as typed): No
+// writes nothing and the avatar stays unsaved, Yes replaces the avatar.
+TEST_F(FileCommands, SaveAsOntoAnExistingAvatarAsksFirst)
+{
+    ASSERT_TRUE(avatar_write_image(file("bob.png"), 256, 58));
+    ASSERT_TRUE(test_write_file(file("bob.ini"), "[Tags]\nname=Old Bob\n"));
+    const std::string old_png = test_read_file(file("bob.png"));
+    put(3, 4, color_of(RED));
+    app->modified = 2;
+
+    fake_file_answers.push_back(file("bob"));
+    fake_message_answers.push_back(2); // No
+    EXPECT_EQ(ui_menu_proc_file_save(0, app), 0);
+    ASSERT_EQ(fake_message_boxes.size(), 1u) << "asked once";
+    EXPECT_TRUE(fake_message_boxes[0].flags & ALLEGRO_MESSAGEBOX_YES_NO);
+    EXPECT_NE(fake_message_boxes[0].text.find(file("bob.png")), std::string::npos)
+        << "the question names the file that would be written: " << fake_message_boxes[0].text;
+    EXPECT_EQ(test_read_file(file("bob.png")), old_png);
+    EXPECT_EQ(test_read_file(file("bob.ini")), "[Tags]\nname=Old Bob\n");
+    EXPECT_EQ(entries(), (std::set<std::string>{"bob.png", "bob.ini"}));
+    EXPECT_EQ(app->modified, 2) << "still unsaved";
+    EXPECT_EQ(app->file_path, nullptr) << "still untitled";
+
+    fake_file_answers.push_back(file("bob"));
+    fake_message_answers.push_back(0); // the box closed without an answer
+    EXPECT_EQ(ui_menu_proc_file_save(0, app), 0);
+    EXPECT_EQ(test_read_file(file("bob.png")), old_png);
+
+    fake_file_answers.push_back(file("bob"));
+    fake_message_answers.push_back(1); // Yes
+    EXPECT_EQ(ui_menu_proc_file_save(0, app), 1);
+    EXPECT_EQ(app->modified, 0);
+    EXPECT_EQ(file_path(), file("bob.png"));
+    EXPECT_EQ(entries(), (std::set<std::string>{"bob.png", "bob.ini", "bob.qva"}));
+    ALLEGRO_BITMAP *image = al_load_bitmap(file("bob.png").c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(test_pixel(image, 3, 4), RED);
+    al_destroy_bitmap(image);
+
+    // A name that needs no extension was already asked about by the chooser;
+    // a new name is not asked about.
+    fake_message_boxes.clear();
+    fake_file_answers.push_back(file("bob.png"));
+    fake_file_answers.push_back(file("ann"));
+    EXPECT_EQ(ui_menu_proc_file_save_as(0, app), 0);
+    EXPECT_EQ(ui_menu_proc_file_save_as(0, app), 0);
+    EXPECT_TRUE(fake_message_boxes.empty());
+    EXPECT_TRUE(al_filename_exists(file("ann.png").c_str()));
+}
+
+// An avatar opened from a format that cannot keep transparency is saved as a
+// PNG of the same name beside it. A different PNG already there is replaced
+// only when the user says Yes; No writes nothing, the avatar stays unsaved
+// and still names the file it was opened from.
+TEST_F(FileCommands, AvatarsInFormatsWithoutTransparencyAreSavedAsAPngBesideThemAskingFirst)
+{
+    pello_register_resource_loaders();
+    for (const char *name : {"face.pcx", "face.bmp", "face.BMP", "face.jpg"}) {
+        SCOPED_TRACE(name);
+        dir = test_make_temp_dir("save-beside");
+        fake_message_boxes.clear();
+        const std::string ext = strrchr(name, '.');
+        if (ext == ".pcx")
+            ASSERT_TRUE(test_write_file(file(name), avatar_pcx_bytes(256, 58)));
+        else
+            ASSERT_TRUE(avatar_write_image(file(name), 256, 58));
+        const std::string original = test_read_file(file(name));
+        ASSERT_TRUE(avatar_write_image(file("face.png"), 256, 58));
+        const std::string other_png = test_read_file(file("face.png"));
+        ASSERT_TRUE(ui_open_avatar_file(app, file(name).c_str()));
+        put(5, 5, color_of(CLEAR));
+        app->modified = 1;
+
+        fake_message_answers.push_back(2); // No
+        EXPECT_EQ(ui_menu_proc_file_save(0, app), 0);
+        ASSERT_EQ(fake_message_boxes.size(), 1u);
+        EXPECT_TRUE(fake_message_boxes[0].flags & ALLEGRO_MESSAGEBOX_YES_NO);
+        EXPECT_NE(fake_message_boxes[0].text.find(file("face.png")), std::string::npos);
+        EXPECT_EQ(test_read_file(file("face.png")), other_png);
+        EXPECT_EQ(test_read_file(file(name)), original);
+        EXPECT_EQ(entries(), (std::set<std::string>{name, "face.png"}));
+        EXPECT_EQ(app->modified, 1);
+        EXPECT_EQ(file_path(), file(name));
+
+        fake_message_answers.push_back(1); // Yes
+        EXPECT_EQ(ui_menu_proc_file_save(0, app), 1);
+        EXPECT_EQ(file_path(), file("face.png"));
+        EXPECT_EQ(test_read_file(file(name)), original) << "the original stays as it was";
+        EXPECT_EQ(entries(), (std::set<std::string>{name, "face.png", "face.ini", "face.qva"}));
+        PELLO_AVATAR *again = pello_load_avatar(file("face.png").c_str(), nullptr);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(test_pixel(pello_avatar_face_bitmap(again, 0), 5, 5), CLEAR) << "the erased pixel stays erased";
+        pello_destroy_avatar(again);
+
+        // Now the PNG is the file being edited: saving again does not ask.
+        put(6, 6, color_of(CLEAR));
+        app->modified = 1;
+        EXPECT_EQ(ui_menu_proc_file_save(0, app), 1);
+        EXPECT_EQ(fake_message_boxes.size(), 2u);
+    }
+}
+
+// The picture, tags and preview of one save are all written before any is
+// put in place: a preview that cannot be written leaves the picture and tags
+// saved before as they were.
+TEST_F(FileCommands, NoFileOfASaveIsReplacedUnlessAllThreeWereWritten)
+{
+    app->file_path = al_create_path(file("a.png").c_str());
+    strcpy(app->avatar->name, "First");
+    ASSERT_EQ(ui_menu_proc_file_save(0, app), 1);
+    const std::string old_png = test_read_file(file("a.png"));
+    const std::string old_ini = test_read_file(file("a.ini"));
+
+    put(1, 1, color_of(RED));
+    strcpy(app->avatar->name, "Second");
+    app->modified = 1;
+    ASSERT_EQ(unlink(file("a.qva").c_str()), 0);
+    ASSERT_EQ(mkdir(file("a.qva").c_str(), 0700), 0);
+    EXPECT_EQ(ui_menu_proc_file_save(0, app), 0);
+    EXPECT_EQ(test_read_file(file("a.png")), old_png);
+    EXPECT_EQ(test_read_file(file("a.ini")), old_ini);
+    EXPECT_EQ(entries(), (std::set<std::string>{"a.png", "a.ini", "a.qva"}));
+    EXPECT_EQ(app->modified, 1);
+}
+
 TEST_F(FileCommands, OpenAsksForAnAvatarAndStartsItsHistoryAfresh)
 {
     ASSERT_TRUE(avatar_write_image(file("in.png"), 256, 58));

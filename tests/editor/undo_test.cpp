@@ -4,7 +4,9 @@
 
 #include "editor/screen.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,6 +206,88 @@ TEST_F(Undo, HistoryLivesInAPrivateDirectoryOfItsOwn)
     EXPECT_FALSE(al_filename_exists(history_dir.c_str())) << "the history goes when the program ends";
     stroke(1, RED);
     EXPECT_NE(std::string(undo_history_directory()), history_dir) << "a later run gets a new directory";
+}
+
+// Start-up removes the history directories of editors that are no longer
+// running: this program's names only, this user's only, with the lock file
+// the program makes, and never one whose lock a running editor holds.
+TEST_F(Undo, HistoriesOfEditorsNoLongerRunningAreRemoved)
+{
+    std::string temp = al_path_cstr(qvf_temp_path, '/');
+    if (temp.back() != '/')
+        temp += '/';
+    stroke(0, RED); // this run's own history
+    const std::string own = undo_history_directory();
+
+    auto make = [&](const std::string &path, bool with_lock) {
+        EXPECT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+        EXPECT_TRUE(test_write_file(path + "/undo_000.png", "snapshot"));
+        EXPECT_TRUE(test_write_file(path + "/.undo_000.png.pld-Ab3xYz", "half a snapshot"));
+        if (with_lock) {
+            EXPECT_TRUE(test_write_file(path + "/lock", ""));
+        }
+    };
+    const std::string dead = temp + "pld-avatar-editor-undo-dEad01";
+    const std::string held = temp + "pld-avatar-editor-undo-hEld01";
+    const std::string no_lock = temp + "pld-avatar-editor-undo-nOlock";
+    const std::string other_name = temp + "pld-avatar-editor-undo-dEad0";
+    const std::string other_user = temp + "pld-avatar-editor-undo-nObody";
+    const std::string link = temp + "pld-avatar-editor-undo-lInk01";
+    const std::string linked = file("linked");
+    const std::string plain_file = temp + "pld-avatar-editor-undo-fIle01";
+    make(dead, true);
+    make(held, true);
+    make(no_lock, false);
+    make(other_name, true);
+    make(other_user, true);
+    ASSERT_EQ(chown(other_user.c_str(), 65534, 65534), 0);
+    make(linked, true);
+    ASSERT_EQ(symlink(linked.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(test_write_file(plain_file, "not a directory"));
+    // A running editor holds its lock (a lock of its own open file).
+    const int held_fd = open((held + "/lock").c_str(), O_RDWR);
+    ASSERT_GE(held_fd, 0);
+    ASSERT_EQ(flock(held_fd, LOCK_EX | LOCK_NB), 0);
+
+    undo_remove_abandoned_histories();
+
+    EXPECT_FALSE(al_filename_exists(dead.c_str())) << "the history of an editor no longer running goes";
+    for (const std::string &kept : {held, no_lock, other_name, other_user, linked}) {
+        EXPECT_TRUE(al_filename_exists((kept + "/undo_000.png").c_str())) << kept << " stays whole";
+        EXPECT_TRUE(al_filename_exists((kept + "/.undo_000.png.pld-Ab3xYz").c_str())) << kept << " stays whole";
+    }
+    EXPECT_TRUE(al_filename_exists((own + "undo_000.png").c_str())) << "this run's own history stays";
+    struct stat st;
+    EXPECT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_EQ(test_read_file(plain_file), "not a directory");
+
+    // Once the editor holding it is gone, its history goes too.
+    close(held_fd);
+    undo_remove_abandoned_histories();
+    EXPECT_FALSE(al_filename_exists(held.c_str()));
+    EXPECT_TRUE(al_filename_exists((own + "undo_000.png").c_str()));
+
+    for (const std::string &path : {no_lock, other_name, other_user, linked}) {
+        for (const char *name : {"/undo_000.png", "/.undo_000.png.pld-Ab3xYz", "/lock"})
+            unlink((path + name).c_str());
+        rmdir(path.c_str());
+    }
+    unlink(link.c_str());
+    unlink(plain_file.c_str());
+}
+
+// This run's history directory holds its lock file locked for as long as
+// the directory exists.
+TEST_F(Undo, TheHistoryDirectoryIsLockedWhileItExists)
+{
+    stroke(0, RED);
+    const std::string own = undo_history_directory();
+    const int fd = open((own + "lock").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock is held";
+    close(fd);
+    undo_remove_history();
+    EXPECT_FALSE(al_filename_exists(own.c_str()));
 }
 
 // Run as a second editor by TwoEditorsKeepTheirHistoriesApart: snapshots of a

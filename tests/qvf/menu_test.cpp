@@ -93,6 +93,76 @@ TEST_F(Menus, AttachPutsTheMenuBarOnTheWindowAndItsClicksOnTheQueue)
     al_destroy_menu(bar);
     al_destroy_event_queue(qvf_queue);
     al_destroy_display(display);
+    qvf_menu_display = nullptr;
+    qvf_menu_display_width = qvf_menu_display_height = 0;
+    qvf_display = saved_display;
+    qvf_queue = saved_queue;
+}
+
+// The rows the menu bar takes from the drawing area come back whenever the
+// resize arrives, however late: the framework's resize handling asks for the
+// kept size again, and for a new one after a mode change. (Without a window
+// manager the bar's own resize may not come; the end-to-end tests see it.)
+TEST_F(Menus, DrawingAreaKeepsItsSizeUnderTheMenuBar)
+{
+    ALLEGRO_DISPLAY *saved_display = qvf_display;
+    ALLEGRO_EVENT_QUEUE *saved_queue = qvf_queue;
+    al_set_new_display_flags(ALLEGRO_WINDOWED | ALLEGRO_GTK_TOPLEVEL);
+    ALLEGRO_DISPLAY *display = al_create_display(200, 100);
+    if (!display)
+        GTEST_SKIP() << "no display";
+    ALLEGRO_MENU *bar = al_create_menu();
+    ALLEGRO_MENU *file = al_create_menu();
+    qvf_add_menu_item(file, "&Quit", 0, nullptr, click, nullptr);
+    qvf_add_menu_item(bar, "&File", 0, file, nullptr, nullptr);
+    qvf_display = display;
+    qvf_queue = al_create_event_queue();
+    al_register_event_source(qvf_queue, al_get_display_event_source(display));
+
+    // Events handled as the main loop would, until the display has the
+    // size and nothing is left to handle; at most 60 s.
+    auto settle = [&](int width, int height) {
+        int resizes = 0;
+        const double until = al_get_time() + 60;
+        while (al_get_time() < until) {
+            ALLEGRO_EVENT event;
+            if (al_wait_for_event_timed(qvf_queue, &event, 0.1)) {
+                resizes += event.type == ALLEGRO_EVENT_DISPLAY_RESIZE;
+                qvf_event_handler(&event);
+            }
+            if (al_get_display_width(display) == width && al_get_display_height(display) == height &&
+                al_is_event_queue_empty(qvf_queue))
+                return true;
+        }
+        ADD_FAILURE() << al_get_display_width(display) << " x " << al_get_display_height(display) << " after "
+                      << resizes << " resizes";
+        return false;
+    };
+
+    EXPECT_TRUE(qvf_attach_menu(bar));
+    EXPECT_EQ(qvf_menu_display, display);
+    EXPECT_EQ(qvf_menu_display_width, 200);
+    EXPECT_EQ(qvf_menu_display_height, 100);
+    EXPECT_TRUE(settle(200, 100)) << "the menu bar's resize is answered with the size the display was made with";
+    EXPECT_FALSE(qvf_keep_display_size(display)) << "nothing to ask for at the right size";
+
+    qvf_set_menu_display_size(display, 240, 130);
+    EXPECT_TRUE(qvf_keep_display_size(display));
+    EXPECT_TRUE(settle(240, 130)) << "a new size to keep is asked for";
+
+    qvf_menu_display_corrections = QVF_MAX_DISPLAY_SIZE_CORRECTIONS;
+    qvf_set_menu_display_size(display, 200, 100);
+    EXPECT_EQ(qvf_menu_display_corrections, 0) << "a new size to keep may be asked for again";
+    qvf_menu_display_corrections = QVF_MAX_DISPLAY_SIZE_CORRECTIONS;
+    EXPECT_FALSE(qvf_keep_display_size(display)) << "a size refused that often is no longer asked for";
+    EXPECT_FALSE(qvf_keep_display_size(nullptr));
+
+    al_remove_display_menu(display);
+    al_destroy_menu(bar);
+    al_destroy_event_queue(qvf_queue);
+    al_destroy_display(display);
+    qvf_menu_display = nullptr;
+    qvf_menu_display_width = qvf_menu_display_height = 0;
     qvf_display = saved_display;
     qvf_queue = saved_queue;
 }

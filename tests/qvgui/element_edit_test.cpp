@@ -5,8 +5,10 @@
 #include "player_driver.h"
 #include "qvgui/wrapped_text.h"
 
+#include <allegro5/allegro_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -321,5 +323,200 @@ TEST(WrappedText, WordsWrapAndTheCaretFindsEveryCharacter)
     EXPECT_FALSE(qvgui_wrapped_text_caret(font, 40, "ab", 3, nullptr, nullptr));
     // A word longer than the line stays on the first line.
     EXPECT_EQ(8, qvgui_wrapped_text_height(font, 40, "abcdefghij"));
+    al_destroy_font(font);
+}
+
+namespace {
+
+// A text buffer of a stated size followed by guard bytes: an entry that
+// writes outside the stated size changes a guard byte.
+struct GuardedBuffer {
+    static const int GUARD = 32;
+    std::vector<char> bytes;
+    int size;
+
+    GuardedBuffer(const std::string &initial, int stated) : bytes(static_cast<size_t>(stated + GUARD), '#'), size(stated)
+    {
+        const size_t n = std::min(initial.size(), static_cast<size_t>(stated));
+        std::memcpy(bytes.data(), initial.data(), n);
+        if (n < static_cast<size_t>(stated))
+            bytes[n] = '\0';
+    }
+    char *text() { return bytes.data(); }
+    bool guards_intact() const
+    {
+        for (size_t i = static_cast<size_t>(size); i < bytes.size(); i++)
+            if (bytes[i] != '#')
+                return false;
+        return true;
+    }
+    bool ends_inside() const { return std::memchr(bytes.data(), 0, static_cast<size_t>(size)) != nullptr; }
+};
+
+} // namespace
+
+// Whatever bytes a buffer starts with, typing, deleting and moving never
+// write outside it: the single-line entry with its byte limit in aux1 or in
+// dp_size, and the multi-line box with dp_size.
+TEST(EditBuffer, TypingNeverWritesOutsideTheBufferWhateverItStartsWith)
+{
+    const std::string starts[] = {
+        std::string("\x80", 1),               // reads as a terminator on the old rule
+        std::string("\x80" "abc"),
+        std::string("\xC0\x80" "xyz"),        // the long form of 0
+        std::string("ab\xC3"),                // a sequence cut by the terminator
+        std::string("word \xFF"),
+        std::string("\xFF\x80\x80\x80"),
+        std::string("ab\0\x80\x80\x80", 6),   // a zero byte in the middle
+        std::string(40, '\x80'),              // no zero byte inside the buffer
+    };
+    const int typed[] = {'a', 0xE9, 0x20AC, 0x10348, ' '};
+    struct Kind {
+        const char *name;
+        QVGUI_ELEMENT_PROC proc;
+        bool in_aux1;
+    } kinds[] = {{"entry, aux1", qvgui_edit_proc, true},
+                 {"entry, dp_size", qvgui_edit_proc, false},
+                 {"multi-line box", qvgui_editbox_proc, false}};
+    for (const Kind &kind : kinds) {
+        for (const std::string &start : starts) {
+            SCOPED_TRACE(std::string(kind.name) + ", starting with " + std::to_string(start.size()) + " bytes");
+            GuardedBuffer buffer(start, 24);
+            LoneElement field(kind.proc, 10, 10, 100, 40);
+            field->dp = buffer.text();
+            field->d1 = 300;
+            (kind.in_aux1 ? field->aux1 : field->dp_size) = buffer.size;
+            qvgui_object_message(field.get(), QVGUI_MSG_START, 0);
+            for (int i = 0; i < 300; i++) {
+                qvgui_object_message(field.get(), QVGUI_MSG_CHAR, typed[i % 5]);
+                if (i % 37 == 0)
+                    qvgui_object_message(field.get(), QVGUI_MSG_KEYDOWN, ALLEGRO_KEY_HOME);
+                if (i % 53 == 0)
+                    qvgui_object_message(field.get(), QVGUI_MSG_KEYDOWN, ALLEGRO_KEY_DELETE);
+                if (i % 41 == 0)
+                    qvgui_object_message(field.get(), QVGUI_MSG_KEYDOWN, ALLEGRO_KEY_ENTER);
+                ASSERT_TRUE(buffer.guards_intact()) << "after " << i + 1 << " characters";
+                ASSERT_TRUE(buffer.ends_inside());
+            }
+            EXPECT_LE(ustrsizez(buffer.text()), buffer.size);
+            EXPECT_GE(ustrsizez(buffer.text()), buffer.size - 3) << "typing filled the buffer";
+        }
+    }
+}
+
+TEST(EditBuffer, TheMultiLineBoxKeepsLineFeedsWithinItsSize)
+{
+    GuardedBuffer buffer("abc", 5);
+    LoneElement box(qvgui_editbox_proc, 10, 10, 100, 40);
+    box->dp = buffer.text();
+    box->d1 = 100;
+    box->dp_size = buffer.size;
+    qvgui_object_message(box.get(), QVGUI_MSG_START, 0);
+    qvgui_object_message(box.get(), QVGUI_MSG_KEYDOWN, ALLEGRO_KEY_ENTER);
+    EXPECT_STREQ("abc\n", buffer.text());
+    qvgui_object_message(box.get(), QVGUI_MSG_KEYDOWN, ALLEGRO_KEY_ENTER);
+    EXPECT_STREQ("abc\n", buffer.text()) << "no room left";
+    EXPECT_TRUE(buffer.guards_intact());
+}
+
+// The layout reads the text as the text layer does and never past its
+// terminator, even when the last character's lead byte announces more.
+TEST(WrappedText, TheLayoutEndsAtTheTerminatorOfACutSequence)
+{
+    ALLEGRO_FONT *font = al_create_builtin_font();
+    ASSERT_NE(nullptr, font);
+    struct Case {
+        std::string buffer; // the text, its terminator, then bytes past it
+        int length;
+    } cases[] = {
+        {std::string("ab\xC3\0XYZ W", 9), 3},
+        {std::string("word \xFF\0" "abcdefg", 14), 6},
+        {std::string("\xF0\x9F\0" "zzzz", 7), 1},
+        {std::string("\x80\x80" "a\0" "bc", 6), 3},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> heap(c.buffer.begin(), c.buffer.end());
+        const char *text = heap.data();
+        SCOPED_TRACE(c.length);
+        EXPECT_EQ(c.length, ustrlen(text));
+        int x = -1, y = -1;
+        EXPECT_TRUE(qvgui_wrapped_text_caret(font, 400, text, c.length, &x, &y));
+        EXPECT_EQ(8 * c.length, x) << "the end stands after every character";
+        EXPECT_FALSE(qvgui_wrapped_text_caret(font, 400, text, c.length + 1, nullptr, nullptr))
+            << "nothing past the terminator is laid out";
+        // Narrow enough to put every word on a line of its own.
+        EXPECT_EQ(8, qvgui_wrapped_text_height(font, 8, text) / (c.length > 5 ? 2 : 1));
+    }
+    al_destroy_font(font);
+}
+
+// A long word is laid out as one run: every prefix width, and so every
+// caret place, is what measuring the prefix as a whole string gives, with
+// the builtin font and with a TrueType font that kerns.
+TEST(WrappedText, CaretPlacesMatchTheWidthOfEachPrefix)
+{
+    ALLEGRO_FONT *fonts[] = {al_create_builtin_font(),
+                             al_load_ttf_font((test_data_dir() + "/Signpgsc.ttf").c_str(), 24, 0)};
+    const std::string word = "Wavy AVATAR tiles, kerned: To Ty Yo \xC3\xA9\xE2\x82\xAC!";
+    for (ALLEGRO_FONT *font : fonts) {
+        ASSERT_NE(nullptr, font);
+        int index = 0;
+        for (const char *p = word.c_str();; index++) {
+            int x = -1, y = -1;
+            ASSERT_TRUE(qvgui_wrapped_text_caret(font, 100000, word.c_str(), index, &x, &y));
+            const std::string prefix(word.c_str(), static_cast<size_t>(p - word.c_str()));
+            EXPECT_EQ(al_get_text_width(font, prefix.c_str()), x) << index;
+            EXPECT_EQ(0, y);
+            if (!*p)
+                break;
+            ugetxc(&p);
+        }
+        al_destroy_font(font);
+    }
+}
+
+// Only what shows of a long word is drawn, and it is drawn where drawing
+// the whole word would put it: with the word starting left of the target,
+// and under a transform that scales and moves the drawing.
+TEST(WrappedText, ALongWordDrawsTheSameAsDrawnWhole)
+{
+    ALLEGRO_FONT *font = al_create_builtin_font();
+    ASSERT_NE(nullptr, font);
+    std::string word;
+    for (int i = 0; i < 400; i++)
+        word += static_cast<char>('a' + i % 26);
+    const ALLEGRO_COLOR ink = al_map_rgb(255, 255, 255);
+    auto pixels = [&](const ALLEGRO_TRANSFORM &t, bool whole) {
+        ALLEGRO_BITMAP *target = al_create_bitmap(90, 30);
+        ALLEGRO_STATE state;
+        al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_TRANSFORM);
+        al_set_target_bitmap(target);
+        al_clear_to_color(al_map_rgba(0, 0, 0, 0));
+        al_use_transform(&t);
+        if (whole)
+            al_draw_text(font, ink, -1203, 3, 0, word.c_str());
+        else
+            qvgui_draw_wrapped_text(font, ink, -1203, 3, 50, word.c_str());
+        std::vector<unsigned> out;
+        for (int y = 0; y < 30; y++)
+            for (int x = 0; x < 90; x++) {
+                unsigned char r, g, b, a;
+                al_unmap_rgba(al_get_pixel(target, x, y), &r, &g, &b, &a);
+                out.push_back(static_cast<unsigned>(r) << 24 | static_cast<unsigned>(g) << 16 | b << 8 | a);
+            }
+        al_restore_state(&state);
+        al_destroy_bitmap(target);
+        return out;
+    };
+    ALLEGRO_TRANSFORM plain, scaled;
+    al_identity_transform(&plain);
+    al_identity_transform(&scaled);
+    al_scale_transform(&scaled, 2, 2);
+    al_translate_transform(&scaled, 1700, 0);
+    for (const ALLEGRO_TRANSFORM *t : {&plain, &scaled}) {
+        const std::vector<unsigned> drawn = pixels(*t, false);
+        EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0u), static_cast<long>(drawn.size())) << "something shows";
+        EXPECT_EQ(pixels(*t, true), drawn);
+    }
     al_destroy_font(font);
 }

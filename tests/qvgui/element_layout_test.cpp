@@ -202,3 +202,23 @@ TEST(WindowFrame, SurroundsTheDialogAndDragsItByTheTitle)
     qvgui_destroy_dialog(dialog);
     reset_input_state();
 }
+
+TEST(WindowFrame, IsTheSameEachTimeItsDialogIsShown)
+{
+    reset_input_state();
+    QVGUI_DIALOG *dialog = qvgui_create_dialog();
+    add(dialog, qvgui_window_frame_proc, 0, 0, 0, 0, 1, 0, "Title");
+    add(dialog, qvgui_box_proc, 50, 50, 100, 60);
+    QVGUI_ELEMENT *frame = dialog->elements;
+    for (int shown = 1; shown <= 3; shown++) {
+        SCOPED_TRACE(shown);
+        ASSERT_TRUE(qvgui_show_dialog(dialog, nullptr, 0, nullptr));
+        // Line height 8: 4 pixels round the box and a title line above it.
+        EXPECT_EQ(46, frame->x);
+        EXPECT_EQ(50 - 4 - 8, frame->y);
+        EXPECT_EQ(108, frame->w);
+        EXPECT_EQ(8 + 60 + 8, frame->h);
+        close_all_dialogs();
+    }
+    qvgui_destroy_dialog(dialog);
+}

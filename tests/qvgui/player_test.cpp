@@ -175,6 +175,25 @@ TEST_F(PlayerTest, EscapeClosesOnlyWhenPressedWhileShownAndNotIgnored)
     }
 }
 
+// Enter, Space or keypad Enter let go over a dialog presses its focus
+// element only when the key also went down there: the Return that chose a
+// menu item is let go over a dialog that was on screen already.
+TEST_F(PlayerTest, AConfirmKeyReleasedWithoutItsPressDoesNothing)
+{
+    add(qvgui_push_button_proc, 0, 30, 60, 20, QVGUI_D_EXIT | QVGUI_D_SETFOCUS);
+    for (int key : {ALLEGRO_KEY_ENTER, ALLEGRO_KEY_SPACE, ALLEGRO_KEY_PAD_ENTER}) {
+        for (bool pressed : {false, true}) {
+            show();
+            if (pressed)
+                input.key_down(key);
+            input.key_up(key);
+            qvgui_logic();
+            EXPECT_EQ(pressed ? 0 : 1, qvgui_get_active_dialogs()) << key << " pressed " << pressed;
+            close_all_dialogs();
+        }
+    }
+}
+
 TEST_F(PlayerTest, TextEntryConsumesEnterWhileAButtonIsActivatedByIt)
 {
     char text[16] = "ab";

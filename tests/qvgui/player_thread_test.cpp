@@ -129,6 +129,19 @@ int counting_close_callback(QVGUI_ELEMENT *)
     return 1;
 }
 
+// A close callback that stops or shuts down its own player.
+QVGUI_DIALOG_PLAYER *own_player_to_end = nullptr;
+bool callback_shuts_down = false;
+int ending_close_callback(QVGUI_ELEMENT *)
+{
+    owner_told++;
+    if (callback_shuts_down)
+        qvgui_shutdown_dialog(own_player_to_end);
+    else
+        qvgui_stop_dialog_thread(own_player_to_end);
+    return 1;
+}
+
 // Keeps a value in two fields that the handling of a character changes one
 // after the other; a drawing that sees them differ saw a half-handled event.
 std::atomic<int> torn_draws{0};
@@ -315,4 +328,42 @@ TEST_F(ThreadedPlayerTest, AButtonMayCloseItsOwnThreadedDialog)
     input.press_key(ALLEGRO_KEY_ENTER, 13);
     EXPECT_TRUE(wait_until([] { return callback_runs.load() == 1 && qvgui_get_active_dialogs() == 0; }));
     EXPECT_TRUE(wait_until([&] { return logged(d->elements, QVGUI_MSG_END).size() == 1; }));
+}
+
+TEST_F(ThreadedPlayerTest, ACloseCallbackMayStopOrShutDownItsOwnPlayer)
+{
+    struct Case {
+        const char *name;
+        bool callback_shuts_down;
+        bool outer_shuts_down;
+    } cases[] = {
+        {"callback stops, owner stops", false, false},
+        {"callback stops, owner shuts down", false, true},
+        {"callback shuts down, owner stops", true, false},
+        {"callback shuts down, owner shuts down", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QVGUI_DIALOG *d = new_dialog();
+        add(d, logging_proc, 0, 0, 100, 100);
+        owner_told = 0;
+        callback_shuts_down = c.callback_shuts_down;
+        QVGUI_DIALOG_PLAYER *p = qvgui_init_dialog(d->elements, -1, 0, nullptr, nullptr, ending_close_callback);
+        ASSERT_NE(nullptr, p);
+        own_player_to_end = p;
+        ASSERT_TRUE(qvgui_start_dialog_thread(p));
+        if (c.outer_shuts_down) {
+            qvgui_shutdown_dialog(p);
+        } else {
+            EXPECT_TRUE(qvgui_stop_dialog_thread(p));
+            // A player the callback only stopped is still the owner's.
+            if (!c.callback_shuts_down) {
+                EXPECT_EQ(nullptr, p->thread);
+                qvgui_shutdown_dialog(p);
+            }
+        }
+        EXPECT_EQ(1, owner_told.load()) << "the owner is told once";
+        EXPECT_EQ(1u, logged(d->elements, QVGUI_MSG_END).size()) << "the dialog ends once";
+    }
+    own_player_to_end = nullptr;
 }

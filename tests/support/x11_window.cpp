@@ -92,8 +92,18 @@ bool test_wait_for_window(int pid, const std::string &title, int width, int heig
     bool found = false;
     for (double waited = 0; waited < seconds && !found; waited += 0.1) {
         if (Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid)) {
+            // Inside the titled window only: its own size counts the menu
+            // bar, and a drawing area that lost rows to the bar must not
+            // pass for the whole window.
             std::vector<TestWindowSize> sizes;
-            collect_sizes(dpy, w, &sizes);
+            Window r, parent, *children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(dpy, w, &r, &parent, &children, &n)) {
+                for (unsigned i = 0; i < n; i++)
+                    collect_sizes(dpy, children[i], &sizes);
+                if (children)
+                    XFree(children);
+            }
             for (const TestWindowSize &s : sizes)
                 found = found || (s.width == width && s.height == height);
         }

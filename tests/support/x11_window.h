@@ -8,8 +8,9 @@
 // Every helper looks at the window titled `title` that belongs to process
 // `pid` (its _NET_WM_PID), so other programs with the same title never count.
 
-// Waits up to `seconds` for that window to be, or hold, a window of
-// width x height; true when it appeared.
+// Waits up to `seconds` for that window to hold a window of width x height
+// (its drawing area: the titled window itself, menu bar included, does not
+// count); true when it appeared.
 bool test_wait_for_window(int pid, const std::string &title, int width, int height, double seconds);
 
 // Asks the window to close, as a window manager's close button does

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/select.h>
@@ -21,8 +22,9 @@ namespace {
 int ignore_x_errors(Display *, XErrorEvent *) { return 0; }
 
 // Starts `argv` with DISPLAY set to `display` (unless empty), its standard
-// output and error thrown away; `keep_fd` stays open in the child.
-int spawn(const std::vector<std::string> &args, const std::string &display, int keep_fd = -1)
+// output and error thrown away, or written to `log_fd` when that is open;
+// `keep_fd` stays open in the child.
+int spawn(const std::vector<std::string> &args, const std::string &display, int keep_fd = -1, int log_fd = -1)
 {
     // Everything is prepared before fork: the child may only make
     // async-signal-safe calls.
@@ -54,8 +56,8 @@ int spawn(const std::vector<std::string> &args, const std::string &display, int 
         int null_fd = open("/dev/null", O_RDWR);
         if (null_fd >= 0) {
             dup2(null_fd, 0);
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
+            dup2(log_fd >= 0 ? log_fd : null_fd, 1);
+            dup2(log_fd >= 0 ? log_fd : null_fd, 2);
         }
         for (int fd = 3; fd < 1024; fd++)
             if (fd != keep_fd)
@@ -124,9 +126,11 @@ bool test_start_x_session(TestXSession *session)
                                  "-nolisten", "tcp"},
                                 "", fds[1]);
     close(fds[1]);
-    // The server writes its display number once it accepts connections.
+    // The server writes its display number once it accepts connections; on
+    // a busy machine that can take a while, so the limit is generous and
+    // counted in time, not in tries.
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
         fd_set set;
         FD_ZERO(&set);
@@ -142,23 +146,63 @@ bool test_start_x_session(TestXSession *session)
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
+        fprintf(stderr, "private X session: Xvfb gave no display number\n");
         test_stop_x_session(session);
         return false;
     }
     session->display = ":" + number.substr(0, number.find('\n'));
-    session->manager_pid = spawn({"openbox", "--sm-disable"}, session->display);
-    for (int i = 0; i < 600; i++) { // up to 30 s on a busy machine
-        if (manager_running(session->display)) {
-            const char *before = getenv("DISPLAY");
-            session->saved_display = before ? before : "";
-            session->display_set = true;
-            setenv("DISPLAY", session->display.c_str(), 1);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // The window manager's messages go to a file, shown when it fails.
+    const char *tmp = getenv("TMPDIR");
+    std::string log_name = std::string(tmp && *tmp ? tmp : "/tmp") + "/pld-openbox-XXXXXX";
+    const int log_fd = mkstemp(&log_name[0]);
+    if (log_fd >= 0)
+        unlink(log_name.c_str());
+    session->manager_pid = spawn({"openbox", "--sm-disable"}, session->display, -1, log_fd);
+    if (session->manager_pid <= 0) {
+        if (log_fd >= 0)
+            close(log_fd);
+        test_stop_x_session(session);
+        return false;
     }
-    test_stop_x_session(session);
-    return false;
+    const auto manager_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool running = false, ended = false;
+    int status = 0;
+    while (!running && !ended && std::chrono::steady_clock::now() < manager_deadline) {
+        running = manager_running(session->display);
+        if (!running && waitpid(session->manager_pid, &status, WNOHANG) == session->manager_pid) {
+            ended = true;
+            session->manager_pid = -1;
+        }
+        if (!running && !ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!running) {
+        std::string log;
+        if (log_fd >= 0) {
+            char buffer[4096];
+            ssize_t n = pread(log_fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                log.assign(buffer, static_cast<size_t>(n));
+        }
+        if (ended)
+            fprintf(stderr, "private X session on %s: openbox ended with status %d before managing the screen\n%s",
+                    session->display.c_str(), status, log.c_str());
+        else
+            fprintf(stderr, "private X session on %s: openbox did not manage the screen within 60 s\n%s",
+                    session->display.c_str(), log.c_str());
+    }
+    if (log_fd >= 0)
+        close(log_fd);
+    if (!running) {
+        test_stop_x_session(session);
+        return false;
+    }
+    const char *before = getenv("DISPLAY");
+    session->saved_display = before ? before : "";
+    session->display_set = true;
+    setenv("DISPLAY", session->display.c_str(), 1);
+    return true;
 }
 
 void test_stop_x_session(TestXSession *session)
@@ -228,7 +272,7 @@ bool test_window_origin(int pid, const std::string &title, int width, int height
                 XFree(name);
             }
         }
-        if (inside) {
+        if (inside && w != titled) {
             XWindowAttributes attr;
             if (XGetWindowAttributes(dpy, w, &attr) && attr.width == width && attr.height == height &&
                 attr.map_state == IsViewable) {

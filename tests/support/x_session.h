@@ -27,8 +27,9 @@ void test_stop_x_session(TestXSession *session);
 // when it exited with status 0.
 bool test_xdotool(const TestXSession &session, const std::vector<std::string> &args);
 
-// Screen position of the window (or subwindow) of width x height inside the
-// window titled `title` of process `pid`. False when there is none.
+// Screen position of the window of width x height inside the window titled
+// `title` of process `pid` (not that window itself). False when there is
+// none.
 bool test_window_origin(int pid, const std::string &title, int width, int height, int *x, int *y);
 
 // The screen's pixels in the rectangle (x, y, width, height), as the X server

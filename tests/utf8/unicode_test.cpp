@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST(Utf8Decode, BrokenSequenceReadsCaretAndLeavesCursorOnOffendingByte)
 {
@@ -23,9 +24,81 @@ TEST(Utf8Decode, BrokenSequenceReadsCaretAndLeavesCursorOnOffendingByte)
 
 TEST(Utf8Decode, StrayContinuationBytesReadAsLowSevenBits)
 {
-    EXPECT_EQ(0, ugetc("\x80"));
     EXPECT_EQ(0x3F, ugetc("\xBF"));
-    EXPECT_EQ(0, ustrlen("\x80" "abc"));
+    EXPECT_EQ(0x01, ugetc("\x81"));
+    // Only the zero byte ends a string: a byte whose low bits are 0 is no
+    // terminator.
+    EXPECT_EQ('^', ugetc("\x80"));
+    EXPECT_EQ(4, ustrlen("\x80" "abc"));
+}
+
+// Where a string ends: at its first zero byte, for every function of the
+// layer, whatever the bytes before it. Each string is copied into a buffer
+// of exactly its own size, so reading or moving past the terminator is an
+// overrun the address sanitizer reports.
+TEST(Utf8StringEnd, EveryFunctionStopsAtTheZeroByteOnly)
+{
+    struct Case {
+        const char *name;
+        std::string bytes; // without the terminator
+        int length;        // characters
+    } cases[] = {
+        {"stray 0x80", "\x80", 1},
+        {"0x80 first", "\x80" "abc", 4},
+        {"overlong zero pair", std::string("\xC0\x80" "ab"), 3},
+        {"overlong zero triple", std::string("\xE0\x80\x80" "x"), 2},
+        {"cut pair at the end", "ab\xC3", 3},
+        {"cut triple at the end", "ab\xE2\x82", 3},
+        {"lone 0xFF at the end", "word \xFF", 6},
+        {"0xFF then continuations", "\xFF\x80\x80", 1},
+        {"broken then ASCII", "\xC3(", 2},
+        {"zero byte in the middle", std::string("ab\0cd", 5), 2},
+        {"euro signs", "\xE2\x82\xAC\xE2\x82\xAC", 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const size_t bytes = std::strlen(k.bytes.c_str());
+        std::vector<char> heap(k.bytes.c_str(), k.bytes.c_str() + bytes + 1);
+        char *s = heap.data();
+        EXPECT_EQ(k.length, ustrlen(s));
+        EXPECT_EQ(static_cast<int>(bytes), ustrsize(s));
+        EXPECT_EQ(static_cast<int>(bytes) + 1, ustrsizez(s));
+        EXPECT_EQ(static_cast<int>(bytes), uoffset(s, k.length));
+        EXPECT_EQ(static_cast<int>(bytes), uoffset(s, k.length + 5));
+        int steps = 0, by_width = 0;
+        for (const char *p = s; *p; p += uwidth(p), steps++)
+            by_width += uwidth(p);
+        EXPECT_EQ(k.length, steps);
+        EXPECT_EQ(static_cast<int>(bytes), by_width);
+        int read = 0;
+        for (const char *p = s; ugetxc(&p) != 0;)
+            read++;
+        EXPECT_EQ(k.length, read);
+        for (int i = 0; i < k.length; i++)
+            EXPECT_NE(0, ugetat(s, i)) << "character " << i;
+        EXPECT_EQ(0, ugetat(s, k.length));
+
+        // Insertion moves the bytes up to the zero byte and no further: a
+        // buffer with room for one more character is enough.
+        std::vector<char> grown(bytes + 1 + 4, 'Z');
+        std::memcpy(grown.data(), s, bytes + 1);
+        EXPECT_EQ(4, uinsert(grown.data(), k.length, 0x10348));
+        EXPECT_EQ(k.length + 1, ustrlen(grown.data()));
+        EXPECT_EQ(0, grown[bytes + 4]);
+        // Removal and replacement stay inside the string too.
+        EXPECT_EQ(-4, uremove(grown.data(), k.length));
+        EXPECT_EQ(0, grown[bytes]);
+        if (k.length > 0) {
+            std::vector<char> copy = heap;
+            int before = ustrsize(copy.data());
+            int change = usetat(copy.data(), k.length - 1, 'x');
+            EXPECT_EQ(before + change, ustrsize(copy.data()));
+            EXPECT_EQ('x', ugetat(copy.data(), k.length - 1));
+            std::vector<char> less = heap;
+            uremove(less.data(), 0);
+            EXPECT_LT(ustrsize(less.data()), static_cast<int>(bytes));
+        }
+    }
 }
 
 TEST(Utf8Decode, TruncatedSequenceStopsAtTheTerminator)
