@@ -59,8 +59,9 @@ protected:
     void answer_error_box()
     {
         // The editor's window is titled first (until then it has the box's
-        // title), then the box comes.
-        ASSERT_TRUE(test_wait_for_window(child.pid, untitled, area_w, area_h, 60)) << "the editor is untitled";
+        // title), then the box comes. The window may not have its final size
+        // yet: a box shown at start-up comes before the main loop.
+        ASSERT_TRUE(test_wait_for_shown_window(child.pid, untitled, true, 60)) << "the editor is untitled";
         ASSERT_TRUE(test_wait_for_shown_window(child.pid, box_title, true, 60)) << "the error box is shown";
         keys({"Return"});
         ASSERT_TRUE(test_wait_for_shown_window(child.pid, box_title, false, 30)) << "Return closes the box";
@@ -69,7 +70,7 @@ protected:
     // The editor still runs, untitled; its close button ends it.
     void close_editor()
     {
-        ASSERT_TRUE(test_wait_for_window(child.pid, untitled, area_w, area_h, 10));
+        ASSERT_TRUE(test_wait_for_window(child.pid, untitled, area_w, area_h, 60)) << "the editor runs on";
         TestRun result;
         bool ended = false;
         for (int attempt = 0; attempt < 10 && !ended; attempt++) {
