@@ -89,3 +89,8 @@ int qvgui_line_height(const ALLEGRO_FONT *font)
 {
     return font ? al_get_font_line_height(font) : 0;
 }
+
+int qvgui_drawable_char(int c)
+{
+    return (c > 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) ? c : '^';
+}

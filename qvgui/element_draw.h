@@ -25,6 +25,13 @@ void qvgui_draw_box_background(const QVGUI_ELEMENT *d);
 void render_split_text(const ALLEGRO_FONT *font, ALLEGRO_COLOR color, float x, float y, float width,
                        const char *text);
 
+// A character as handed to Allegro's text functions: a Unicode scalar value
+// stands for itself; anything else the text layer can read (a code point
+// past U+10FFFF, a surrogate, a negative value) is drawn as '^', the way the
+// layer reads a broken sequence. Allegro's own width functions do not come
+// back from some such code points.
+int qvgui_drawable_char(int c);
+
 // The colour t / 64 of the way from a to b (t clamped to 0 .. 64).
 ALLEGRO_COLOR interpolate_colour(ALLEGRO_COLOR a, ALLEGRO_COLOR b, int t);
 

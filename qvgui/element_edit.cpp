@@ -34,7 +34,7 @@ const ALLEGRO_FONT *entry_font(const QVGUI_ELEMENT *d)
 // One character as a string, for measuring and drawing it on its own.
 struct OneChar {
     char bytes[8];
-    explicit OneChar(int c) { bytes[usetc(bytes, c)] = '\0'; }
+    explicit OneChar(int c) { bytes[usetc(bytes, qvgui_drawable_char(c))] = '\0'; }
 };
 
 int char_width(const ALLEGRO_FONT *font, int c)

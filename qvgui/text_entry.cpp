@@ -37,7 +37,10 @@ void qvgui_entry_keep_in_buffer(QVGUI_ELEMENT *d, int byte_limit)
 
 int qvgui_entry_char(QVGUI_ELEMENT *d, int c, int byte_limit)
 {
-    if (c < 32 || !uisok(c) || (d->flags & QVGUI_D_INTERNAL) || !d->dp)
+    // Only Unicode characters are typed (no code point past U+10FFFF, no
+    // surrogate half).
+    if (c < 32 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || !uisok(c) || (d->flags & QVGUI_D_INTERNAL) ||
+        !d->dp)
         return QVGUI_D_O_K;
     char *text = static_cast<char *>(d->dp);
     const int length = ustrlen(text);

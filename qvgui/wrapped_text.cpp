@@ -9,6 +9,8 @@
 // its words are.
 #include "qvgui/wrapped_text.h"
 
+#include "qvgui/element_draw.h"
+
 #include "utf8/unicode.h"
 
 #include <algorithm>
@@ -35,11 +37,9 @@ struct Characters {
     int size() const { return static_cast<int>(code.size()); }
 };
 
-// A code point Allegro can draw; anything else shows as '^', as the text
-// layer reads a broken sequence.
 int drawable(int c)
 {
-    return (c > 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) ? c : '^';
+    return qvgui_drawable_char(c);
 }
 
 // Widths of the runs of one word, measured one character at a time: the

@@ -151,6 +151,35 @@ protected:
         usleep(500000);
     }
 
+    // Waits until the window has its menu bar above the drawing area (it
+    // comes after the window is first shown) and takes the drawing area's
+    // position again.
+    bool wait_for_menu_bar(double seconds)
+    {
+        for (int i = 0; i < seconds * 10; i++) {
+            TestWindowFrame frame;
+            int x1 = -1, y1 = -1;
+            if (test_window_frame(child.pid, title, &frame) &&
+                test_window_origin(child.pid, title, area_w, area_h, &x1, &y1) && y1 - frame.y > 10) {
+                ox = x1;
+                oy = y1;
+                return true;
+            }
+            usleep(100000);
+        }
+        return false;
+    }
+
+    // Chooses an item as choose() does, leaving the wait for what it shows
+    // to the caller.
+    void pick(int menu, int downs)
+    {
+        open_menu(menu);
+        for (int i = 0; i < downs; i++)
+            key("Down");
+        key("Return");
+    }
+
     // The window manager's close button.
     void press_close_button()
     {
@@ -264,9 +293,10 @@ TEST_F(DialogsEndToEnd, TypingIntoACommentThatStartsWithAStrayByteKeepsToItsBuff
     ASSERT_TRUE(avatar_write_image(dir + "/face.png", 256, 58));
     ASSERT_TRUE(test_write_file(dir + "/face.ini", "[Tags]\nname=Face\ncomment=" + comment + "\n"));
     start("face.png");
+    ASSERT_TRUE(wait_for_menu_bar(30));
     const QVGUI_DIALOG *tags = layout.tags_dialog;
 
-    choose(0, 5); // File > Edit Tags
+    pick(0, 5); // File > Edit Tags
     ASSERT_TRUE(wait_showing(tags, true, 10)) << "File > Edit Tags shows the tags dialog";
     click_element(tags, 2); // the Name field, then Tab, Tab to Comment
     key("Tab");
@@ -280,7 +310,7 @@ TEST_F(DialogsEndToEnd, TypingIntoACommentThatStartsWithAStrayByteKeepsToItsBuff
     ASSERT_TRUE(retitled("*face.png", 20)) << "the comment changed";
 
     const std::string before = test_read_file(dir + "/face.ini");
-    choose(0, 3); // File > Save
+    pick(0, 3); // File > Save
     std::string saved;
     for (int i = 0; i < 200 && (saved = test_read_file(dir + "/face.ini")) == before; i++)
         usleep(100000);

@@ -369,8 +369,10 @@ TEST(EditBuffer, TypingNeverWritesOutsideTheBufferWhateverItStartsWith)
         std::string("\xFF\x80\x80\x80"),
         std::string("ab\0\x80\x80\x80", 6),   // a zero byte in the middle
         std::string(40, '\x80'),              // no zero byte inside the buffer
+        std::string("a\xF4\x90\x80\x80" "b"),  // U+110000, past Unicode
     };
-    const int typed[] = {'a', 0xE9, 0x20AC, 0x10348, ' '};
+    // U+110000 is not typed (nor drawn as itself: Allegro would not come back).
+    const int typed[] = {'a', 0xE9, 0x20AC, 0x10348, ' ', 0x110000};
     struct Kind {
         const char *name;
         QVGUI_ELEMENT_PROC proc;
@@ -387,8 +389,10 @@ TEST(EditBuffer, TypingNeverWritesOutsideTheBufferWhateverItStartsWith)
             field->d1 = 300;
             (kind.in_aux1 ? field->aux1 : field->dp_size) = buffer.size;
             qvgui_object_message(field.get(), QVGUI_MSG_START, 0);
+            ElementCanvas canvas(120, 60);
             for (int i = 0; i < 300; i++) {
-                qvgui_object_message(field.get(), QVGUI_MSG_CHAR, typed[i % 5]);
+                qvgui_object_message(field.get(), QVGUI_MSG_CHAR, typed[i % 6]);
+                canvas.draw(field.get());
                 if (i % 37 == 0)
                     qvgui_object_message(field.get(), QVGUI_MSG_KEYDOWN, ALLEGRO_KEY_HOME);
                 if (i % 53 == 0)
