@@ -5,6 +5,7 @@
 #include "editor/commands.h"
 #include "editor/dialogs.h"
 #include "editor/file_dialog.h"
+#include "editor/image_files.h"
 #include "editor/undo.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
@@ -60,7 +61,7 @@ void new_step(APP_STATE *app)
 
 void open_step(APP_STATE *app)
 {
-    ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Open Avatar File", "*.pda;*.pcx;*.png",
+    ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Open Avatar File", app_avatar_file_patterns,
                                            ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
     if (!chosen)
         return;
@@ -126,6 +127,12 @@ bool ui_open_avatar_file(APP_STATE *app, const char *path)
     app_update_window_title(app);
     qvf_refresh_menus();
     ui_save_config(app);
+    if (!app->avatar) {
+        // Without a word the editor would look dead: no faces, no title.
+        const std::string text = std::string("The avatar ") + path + " could not be opened. " +
+                                 app_avatar_load_problem(path);
+        app_show_error("Open failed", text.c_str());
+    }
     return app->avatar != nullptr;
 }
 

@@ -18,6 +18,9 @@ void forget_held_keys(void)
 
 }  // namespace
 
+const char *const app_avatar_file_patterns = "*.[pP][dD][aA];*.[pP][cC][xX];*.[pP][nN][gG]";
+const char *const app_image_file_patterns = "*.[pP][nN][gG];*.[pP][cC][xX];*.[bB][mM][pP]";
+
 ALLEGRO_PATH *app_choose_file(const ALLEGRO_PATH *initial, const char *title, const char *patterns, int mode)
 {
     const char *start = initial ? al_path_cstr(initial, ALLEGRO_NATIVE_PATH_SEP) : nullptr;

@@ -10,6 +10,12 @@
 // the dialog cannot be made, is cancelled or returns no file.
 ALLEGRO_PATH *app_choose_file(const ALLEGRO_PATH *initial, const char *title, const char *patterns, int mode);
 
+// The patterns of the Open and Load Image choosers. GTK matches patterns
+// case-sensitively, so each extension is spelt in any mix of cases
+// (FACE.PNG, Old.Pcx).
+extern const char *const app_avatar_file_patterns;
+extern const char *const app_image_file_patterns;
+
 // Shows a modal error message box over the editor's window.
 void app_show_error(const char *heading, const char *text);
 

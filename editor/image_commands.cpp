@@ -4,9 +4,12 @@
 #include "editor/avatar.h"
 #include "editor/commands.h"
 #include "editor/file_dialog.h"
+#include "editor/image_files.h"
 #include "editor/paint.h"
 #include "editor/undo.h"
 #include "qvf/menu.h"
+
+#include <string>
 
 namespace {
 
@@ -170,7 +173,7 @@ int ui_menu_proc_image_shift_right(int, void *data)
 int ui_menu_proc_image_load(int, void *data)
 {
     APP_STATE *app = state(data);
-    ALLEGRO_PATH *chosen = app_choose_file(app->image_path, "Load Image", "*.png;*.pcx;*.bmp",
+    ALLEGRO_PATH *chosen = app_choose_file(app->image_path, "Load Image", app_image_file_patterns,
                                            ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
     if (!chosen)
         return 0;
@@ -180,16 +183,26 @@ int ui_menu_proc_image_load(int, void *data)
     ui_save_config(app);
 
     ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(app->avatar, app->current_face);
-    ALLEGRO_BITMAP *image = face ? al_load_bitmap(al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP)) : nullptr;
-    if (!image)
+    if (!face)
         return 0;
+    // Read as an avatar is: the size checked before decoding, the pixels as
+    // stored.
+    const char *name = al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP);
+    std::string why;
+    ALLEGRO_BITMAP *image = app_load_outside_image(name, &why);
+    if (!image) {
+        const std::string text = std::string("The image ") + name + " could not be loaded. " + why;
+        app_show_error("Load Image failed", text.c_str());
+        return 0;
+    }
     if (app->float_bitmap)
         app_unselect(app);
     undo_store(app);
 
+    // Copied, not blended, so half-transparent pixels come in as they are.
     ALLEGRO_STATE saved;
     app_begin_paint(&saved, face);
-    app_blend_normal();
+    app_blend_copy();
     al_clear_to_color(app_transparent());
     al_draw_scaled_bitmap(image, 0, 0, static_cast<float>(al_get_bitmap_width(image)),
                           static_cast<float>(al_get_bitmap_height(image)), 0, 0,

@@ -29,6 +29,13 @@ IMAGE_LIMITS avatar_limits(const char *filename)
             QVF_RECORD_MAX_PIXELS};
 }
 
+// A folder opens for reading like a file, and then reads as nothing.
+bool is_folder(const char *filename)
+{
+    struct stat info;
+    return stat(filename, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string number(int64_t n)
 {
     return std::to_string(static_cast<long long>(n));
@@ -75,6 +82,11 @@ ALLEGRO_BITMAP *app_load_outside_image(const char *filename, std::string *why)
 {
     if (!filename)
         return nullptr;
+    if (is_folder(filename)) {
+        if (why)
+            *why = explain(QVF_IMAGE_NOT_OPENED, filename, avatar_limits(filename), 0, 0);
+        return nullptr;
+    }
     const IMAGE_LIMITS limits = avatar_limits(filename);
     int check = QVF_IMAGE_NOT_OPENED;
     ALLEGRO_BITMAP *image = qvf_load_bitmap_within(filename, limits.width, limits.height, limits.pixels, &check);
@@ -90,6 +102,8 @@ std::string app_avatar_load_problem(const char *filename)
 {
     if (!filename)
         return explain(QVF_IMAGE_NOT_OPENED, "", avatar_limits(""), 0, 0);
+    if (is_folder(filename))
+        return explain(QVF_IMAGE_NOT_OPENED, filename, avatar_limits(filename), 0, 0);
     const IMAGE_LIMITS limits = avatar_limits(filename);
     int64_t w = 0, h = 0;
     const int check = qvf_check_image_file(filename, limits.width, limits.height, limits.pixels, &w, &h);

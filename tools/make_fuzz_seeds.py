@@ -28,6 +28,15 @@ def png(width, height, pixel):
             chunk(b"IEND", b""))
 
 
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def with_chunks(data, chunks):
+    """A PNG with chunks put right after its header."""
+    return data[:33] + b"".join(chunks) + data[33:]
+
+
 def pcx_rle(line):
     out = b""
     i = 0
@@ -125,6 +134,12 @@ def avatar_seeds():
         "pcx_without_author": seed(1, pcx_truecolor(8, 3, face_pixel), b"[Tags]\nname=P\ncomment=\n"),
         "pda_without_tags": seed(2, png(8, 2, face_pixel), b""),
         "narrow_png": seed(0, png(3, 3, face_pixel), tags),
+        # Chunks before the image data that the size check walks past: a
+        # gamma and a text chunk; and one text chunk claiming 2 GB.
+        "png_with_chunks": seed(0, with_chunks(png(16, 4, face_pixel), [
+            png_chunk(b"gAMA", struct.pack(">I", 100000)), png_chunk(b"tEXt", b"Comment\x00seed")]), tags),
+        "png_claiming_2gb": seed(0, with_chunks(png(16, 4, face_pixel), [
+            struct.pack(">I", 0x7FFFFFF0) + b"tEXt" + b"Comment\x00"]), tags),
     }
 
 

@@ -157,9 +157,9 @@ const CommandCase command_cases[] = {
     // name as a user would type it.
     {"FileArgumentOpensTheAvatar", {"face.png"}, Avatar::Good, Display::Real, 0, "", Preview::None,
      "face.png - Pello Deluxe Avatar Editor"},
-    // A failed Open keeps the title of the blank avatar made at start-up.
-    {"MissingFileArgumentLeavesTheEditorAsAfterAFailedOpen", {"missing.png"}, Avatar::Good, Display::Real, 0, "",
-     Preview::None, "Untitled - Pello Deluxe Avatar Editor"},
+    // A file named that does not load shows the error box first:
+    // tests/editor/open_failure_e2e_test.cpp answers it and closes the
+    // editor, still untitled.
     {"Help", {"--help"}, Avatar::Good, Display::Silent, 0, help_text, Preview::None, nullptr},
     {"HelpWithoutDisplay", {"face.png", "--help"}, Avatar::Good, Display::Unset, 0, help_text, Preview::None,
      nullptr},

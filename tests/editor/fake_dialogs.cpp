@@ -3,6 +3,9 @@
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_native_dialog.h>
+#include <fnmatch.h>
+
+#include <sstream>
 
 std::vector<FakeFileDialog> fake_file_dialogs;
 std::deque<std::string> fake_file_answers;
@@ -17,6 +20,23 @@ void fake_dialogs_reset()
     fake_message_boxes.clear();
     fake_message_answers.clear();
     fake_file_dialogs_open = 0;
+}
+
+std::string fake_names_shown(const std::string &patterns, const std::string &names)
+{
+    std::string shown;
+    std::istringstream list(names);
+    std::string name;
+    while (list >> name) {
+        std::istringstream each(patterns);
+        std::string pattern;
+        bool match = false;
+        while (std::getline(each, pattern, ';'))
+            match = match || fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+        if (match)
+            shown += (shown.empty() ? "" : " ") + name;
+    }
+    return shown;
 }
 
 namespace {

@@ -35,3 +35,8 @@ extern std::deque<int> fake_message_answers;
 extern int fake_file_dialogs_open;
 
 void fake_dialogs_reset();
+
+// The names of `names` (separated by spaces) that a file dialog with these
+// patterns shows, matched as GTK's file filter matches them: each pattern
+// (separated by ';') as a shell pattern, upper and lower case apart.
+std::string fake_names_shown(const std::string &patterns, const std::string &names);

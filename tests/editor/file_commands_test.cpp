@@ -340,7 +340,11 @@ TEST_F(FileCommands, OpenAsksForAnAvatarAndStartsItsHistoryAfresh)
 
     ASSERT_EQ(fake_file_dialogs.size(), 1u);
     EXPECT_EQ(fake_file_dialogs[0].title, "Open Avatar File");
-    EXPECT_EQ(fake_file_dialogs[0].patterns, "*.pda;*.pcx;*.png");
+    // Avatar files in any case, nothing else.
+    EXPECT_EQ(fake_names_shown(fake_file_dialogs[0].patterns,
+                               "face.png FACE.PNG Face.Png bob.pda BOB.PDA old.pcx OLD.PCX face.bmp notes.txt "
+                               "face.png.txt png pcx"),
+              "face.png FACE.PNG Face.Png bob.pda BOB.PDA old.pcx OLD.PCX");
     EXPECT_EQ(fake_file_dialogs[0].mode, ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
     EXPECT_EQ(fake_file_dialogs[0].initial, file("before.png"));
     EXPECT_EQ(fake_file_dialogs_open, 0);

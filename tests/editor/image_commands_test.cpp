@@ -107,7 +107,10 @@ TEST_F(ImageCommands, LoadImageScalesThePictureOntoTheFaceUnfiltered)
 
     ASSERT_EQ(fake_file_dialogs.size(), 1u);
     EXPECT_EQ(fake_file_dialogs[0].title, "Load Image");
-    EXPECT_EQ(fake_file_dialogs[0].patterns, "*.png;*.pcx;*.bmp");
+    // Images in any case, nothing else.
+    EXPECT_EQ(fake_names_shown(fake_file_dialogs[0].patterns,
+                               "face.png FACE.PNG old.pcx OLD.PCX Old.Pcx x.bmp X.BMP bob.pda notes.txt x.bmp.gz"),
+              "face.png FACE.PNG old.pcx OLD.PCX Old.Pcx x.bmp X.BMP");
     EXPECT_EQ(fake_file_dialogs[0].mode, ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
     EXPECT_EQ(fake_file_dialogs[0].initial, file("earlier.png"));
     EXPECT_STREQ(al_path_cstr(app->image_path, '/'), file("picture.png").c_str());

@@ -213,3 +213,40 @@ bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame
     XCloseDisplay(dpy);
     return found;
 }
+
+bool test_wait_for_shown_window(int pid, const std::string &title, bool shown, double seconds)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    bool now = !shown;
+    for (double waited = 0; waited < seconds; waited += 0.1) {
+        // Any window of that title and process that is mapped counts.
+        bool mapped = false;
+        std::function<void(Window)> walk = [&](Window w) {
+            char *name = nullptr;
+            if (XFetchName(dpy, w, &name) && name) {
+                XWindowAttributes attr;
+                if (title == name && window_pid(dpy, w) == pid && XGetWindowAttributes(dpy, w, &attr) &&
+                    attr.map_state == IsViewable)
+                    mapped = true;
+                XFree(name);
+            }
+            Window r, parent, *children = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(dpy, w, &r, &parent, &children, &n)) {
+                for (unsigned i = 0; i < n && !mapped; i++)
+                    walk(children[i]);
+                if (children)
+                    XFree(children);
+            }
+        };
+        walk(DefaultRootWindow(dpy));
+        now = mapped;
+        if (now == shown)
+            break;
+        usleep(100000);
+    }
+    XCloseDisplay(dpy);
+    return now == shown;
+}

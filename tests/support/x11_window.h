@@ -32,3 +32,9 @@ struct TestWindowFrame {
 };
 // False when there is no such window or the window manager has not framed it.
 bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame);
+
+// Waits up to `seconds` for a window titled `title` of process `pid` to be
+// on the screen (`shown` true: mapped, of any size) or to be gone from it
+// (`shown` false); true when it came to be so in time. For the program's
+// own message boxes and file choosers.
+bool test_wait_for_shown_window(int pid, const std::string &title, bool shown, double seconds);
