@@ -68,7 +68,8 @@ static void render_faces(APP_STATE *app, int t, int p, int s, int f)
 
 // The pixel grid's lines for the whole enlarged canvas: one screen pixel
 // wide on the first column and row of every canvas pixel but the first,
-// black and white by turns, so they show on light and dark colours alike.
+// half-transparent black and white by turns, so they show on light and dark
+// colours alike and leave the pixels' own colour to be seen.
 static ALLEGRO_BITMAP *make_grid_bitmap(void)
 {
     const int w = APP_ZOOM * APP_CANVAS_WIDTH, h = APP_ZOOM * APP_CANVAS_HEIGHT;
@@ -78,7 +79,7 @@ static ALLEGRO_BITMAP *make_grid_bitmap(void)
     ALLEGRO_STATE state;
     app_begin_paint(&state, grid);
     if (al_lock_bitmap(grid, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY)) {
-        const ALLEGRO_COLOR black = al_map_rgba(0, 0, 0, 255), white = al_map_rgba(255, 255, 255, 255);
+        const ALLEGRO_COLOR black = al_map_rgba(0, 0, 0, 120), white = al_map_rgba(255, 255, 255, 120);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) {
                 const bool line = (x > 0 && x % APP_ZOOM == 0) || (y > 0 && y % APP_ZOOM == 0);

@@ -247,8 +247,8 @@ TEST_F(DrawingAids, ShiftFillReplacesTheColourOverTheWholeFace)
     EXPECT_EQ(test_pixel(face(), 45, 33), (TestRGBA{255, 0, 0, 255}));
 }
 
-// G shows a grid between the enlarged pixels, in black and white by turns,
-// over light, dark and transparent pixels; the face, its preview and the
+// G shows a grid between the enlarged pixels, half-transparent black and
+// white by turns, over light, dark, grey and transparent pixels; the face, its preview and the
 // saved picture do not have it. M shows the axis.
 TEST_F(DrawingAids, TheGridIsOnTheScreenOnly)
 {
@@ -264,13 +264,16 @@ TEST_F(DrawingAids, TheGridIsOnTheScreenOnly)
     for (int px : {2, 12, 22, 40}) { // white, black, grey, checkerboard
         SCOPED_TRACE(px);
         const int vx = 5 * px, vy = T + 5 * 2 + 2;
-        std::set<std::pair<int, int>> colours;
-        for (int dy = 0; dy < 2; dy++) {
-            const TestRGBA c = screen.at(vx, vy + dy);
-            colours.insert({c.r + c.g + c.b, c.a});
-        }
-        EXPECT_TRUE(colours.count({0, 255}) && colours.count({765, 255})) << "black and white by turns";
-        EXPECT_EQ(screen.at(vx + 2, vy), screen.at(vx + 3, vy + 1)) << "the pixel's inside is its own";
+        const TestRGBA inside = screen.at(vx + 2, vy), a = screen.at(vx, vy), b = screen.at(vx, vy + 1);
+        EXPECT_EQ(inside, screen.at(vx + 3, vy + 1)) << "the pixel's inside is its own";
+        EXPECT_FALSE(a == b) << "black and white by turns";
+        EXPECT_TRUE(!(a == inside) || !(b == inside)) << "the line shows";
+        EXPECT_TRUE(a.r + a.g + a.b < inside.r + inside.g + inside.b || b.r + b.g + b.b < inside.r + inside.g + inside.b ||
+                    inside.r + inside.g + inside.b == 0)
+            << "darker than a light pixel";
+        EXPECT_TRUE(a.r + a.g + a.b > inside.r + inside.g + inside.b || b.r + b.g + b.b > inside.r + inside.g + inside.b ||
+                    inside.r + inside.g + inside.b == 765)
+            << "lighter than a dark pixel";
     }
     EXPECT_EQ(screen.at(0, T + 2), screen.at(1, T + 2)) << "no line at the canvas's left edge";
     const int row = T + 5 * 58 + 14;
