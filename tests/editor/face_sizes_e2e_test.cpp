@@ -29,13 +29,16 @@ TEST_F(FaceSizesEndToEnd, APencilClickBesideASmallFaceReachesNoOtherFace)
     ASSERT_EQ(al_get_bitmap_height(saved), 29);
     const TestRGBA black = test_pixel(saved, 31, 5);
     EXPECT_EQ(black.a, 255);
-    EXPECT_LT(black.r + black.g + black.b, 60) << "the click on the face drew";
+    EXPECT_LT(black.r + black.g + black.b, 60) << "the click on the face drew: " << int(black.r) << "," << int(black.g) << "," << int(black.b);
     int changed = 0;
+    std::string where;
     for (int y = 0; y < 29; y++)
         for (int x = 0; x < 128; x++)
-            if (!(x == 31 && y == 5))
-                changed += !(test_pixel(saved, x, y) == session_rgba8(avatar_test_color(x / 32, x % 32, y)));
-    EXPECT_EQ(changed, 0) << "no other pixel changed, Happy's (8, 5) included";
+            if (!(x == 31 && y == 5) && !(test_pixel(saved, x, y) == session_rgba8(avatar_test_color(x / 32, x % 32, y)))) {
+                if (changed++ < 8)
+                    where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+    EXPECT_EQ(changed, 0) << "no other pixel changed, Happy's (8, 5) included; changed:" << where;
     al_destroy_bitmap(saved);
 }
 

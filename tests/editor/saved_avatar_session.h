@@ -55,12 +55,16 @@ protected:
     std::string dir, home, name, title;
     int ox = -1, oy = -1; // screen position of the drawing area
     int T = 0;            // tool strip height
+    unsigned strip_rgb = 0; // the tool strip's colour at (1, 1)
 
     void SetUp() override
     {
         ALLEGRO_BITMAP *strip = al_load_bitmap((test_data_dir() + "/drawing_tool_0.pcx").c_str());
         ASSERT_NE(strip, nullptr);
         T = al_get_bitmap_height(strip);
+        unsigned char r, g, b;
+        al_unmap_rgb(al_get_pixel(strip, 1, 1), &r, &g, &b);
+        strip_rgb = static_cast<unsigned>(r) << 16 | static_cast<unsigned>(g) << 8 | b;
         al_destroy_bitmap(strip);
         dir = test_make_temp_dir("session-e2e");
         home = test_make_temp_dir("session-e2e-home");
@@ -84,15 +88,24 @@ protected:
         title = name + session_suffix;
         child = test_start_editor({path()}, dir, home);
         ASSERT_TRUE(test_wait_for_window(child.pid, title, session_area_w, session_area_h, 60)) << "the editor opens " << name;
+        // Placed: the drawing area stays where it is, under the menu bar
+        // (which comes a little after the window), and shows the tool strip
+        // at its top left.
         bool placed = false;
-        for (int attempt = 0; attempt < 100 && !placed; attempt++) {
+        TestWindowFrame frame;
+        unsigned seen = 0;
+        for (int attempt = 0; attempt < 150 && !placed; attempt++) {
             int x1 = -1, y1 = -1;
             usleep(200000);
-            placed = test_window_origin(child.pid, title, session_area_w, session_area_h, &x1, &y1) && x1 == ox && y1 == oy;
+            placed = test_window_origin(child.pid, title, session_area_w, session_area_h, &x1, &y1) && x1 == ox &&
+                     y1 == oy && test_window_frame(child.pid, title, &frame) && oy - frame.y > 10 &&
+                     test_grab_screen(x1, y1, 8, 8, &screen) && (seen = screen.at(3, 3)) == strip_rgb;
             ox = x1;
             oy = y1;
         }
-        ASSERT_TRUE(placed) << "the window is shown and stays in place";
+        ASSERT_TRUE(placed) << "the window is shown and stays in place: area at " << ox << "," << oy
+                            << ", window at " << frame.x << "," << frame.y << ", colour " << std::hex << seen
+                            << " for " << strip_rgb;
     }
 
     void run(const std::vector<std::string> &args) { ASSERT_TRUE(test_xdotool(x, args)); }
