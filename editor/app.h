@@ -56,6 +56,20 @@ struct APP_STATE {
     ALLEGRO_COLOR left_color;
     ALLEGRO_COLOR right_color;
     ALLEGRO_COLOR hover_color;
+    // Mirror drawing (key M): every stroke is drawn a second time mirrored
+    // across the face's vertical centre line. Kept in the configuration.
+    bool mirror;
+    // The pixel grid over the enlarged canvas (key G). Kept in the
+    // configuration.
+    bool grid;
+    // The grid's lines for the whole enlarged canvas, made when first shown.
+    ALLEGRO_BITMAP *grid_bitmap;
+    // The stroke in progress is Fill with Shift held: it replaces the
+    // clicked colour over the whole face.
+    bool replace_stroke;
+    // A button went down to pick a colour from the face (key I or Alt held):
+    // no stroke starts until every button is up again.
+    bool pick_press;
     int current_face;
     QVF_FONT *label_font;
     ALLEGRO_BITMAP *background_bitmap;

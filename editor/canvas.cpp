@@ -116,6 +116,8 @@ void app_canvas_press(APP_STATE *app)
         app->stroke_y = cy;
         app_unselect(app);
         app->area_done = false;
+        app->replace_stroke = app->current_tool == APP_TOOL_FILL &&
+                              (qvf_key[ALLEGRO_KEY_LSHIFT] || qvf_key[ALLEGRO_KEY_RSHIFT]);
         app->mode = APP_MODE_DRAW;
     }
 }

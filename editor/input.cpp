@@ -41,6 +41,22 @@ int next_face(int, void *data)
     return 0;
 }
 
+int toggle_mirror(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    app->mirror = !app->mirror;
+    ui_save_config(app);
+    return 0;
+}
+
+int toggle_grid(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    app->grid = !app->grid;
+    ui_save_config(app);
+    return 0;
+}
+
 const Shortcut shortcuts[] = {
     {ALLEGRO_KEY_N, WITH_CTRL, false, nullptr, ui_menu_proc_file_new},
     {ALLEGRO_KEY_O, WITH_CTRL, false, nullptr, ui_menu_proc_file_open},
@@ -63,6 +79,8 @@ const Shortcut shortcuts[] = {
     {ALLEGRO_KEY_L, WITH_CTRL, true, nullptr, ui_menu_proc_image_load},
     {ALLEGRO_KEY_LEFT, WITHOUT_CTRL, true, nullptr, previous_face},
     {ALLEGRO_KEY_RIGHT, WITHOUT_CTRL, true, nullptr, next_face},
+    {ALLEGRO_KEY_M, WITHOUT_CTRL, false, nullptr, toggle_mirror},
+    {ALLEGRO_KEY_G, WITHOUT_CTRL, false, nullptr, toggle_grid},
 };
 
 const Shortcut help_shortcut = {ALLEGRO_KEY_F1, WITHOUT_CTRL, false, nullptr, ui_menu_proc_help_manual};
@@ -133,8 +151,17 @@ void app_ui_logic(APP_STATE *app)
 
     if (!app->avatar)
         return;
+    // A button that picked a colour starts nothing until it is let go.
+    if (app->pick_press) {
+        if (qvf_mouse_button[0] || qvf_mouse_button[1])
+            return;
+        app->pick_press = false;
+    }
     if (app_pointer_on_canvas(app)) {
-        app_canvas_press(app);
+        if (app_picking(app))
+            app_pick_from_face(app);
+        else
+            app_canvas_press(app);
         return;
     }
     const int s = app_face_slot_width(app);

@@ -1,5 +1,6 @@
-// Picking the two button colours from the palette. The palette's magenta
-// stands for transparent, which erases.
+// Picking the two button colours from the palette, or from the face itself
+// with I or Alt held. The palette's magenta stands for transparent, which
+// erases.
 #include "editor/app.h"
 #include "editor/canvas.h"
 #include "editor/layout.h"
@@ -27,4 +28,25 @@ void app_pick_colors(APP_STATE *app)
         app->left_color = color;
     else if (qvf_mouse_button[1])
         app->right_color = color;
+}
+
+bool app_picking(const APP_STATE *)
+{
+    return qvf_key[ALLEGRO_KEY_I] || qvf_key[ALLEGRO_KEY_ALT] || qvf_key[ALLEGRO_KEY_ALTGR];
+}
+
+void app_pick_from_face(APP_STATE *app)
+{
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+    const int x = app_pointer_canvas_x(app), y = app_pointer_canvas_y(app);
+    if (!face || x < 0 || y < 0 || x >= al_get_bitmap_width(face) || y >= al_get_bitmap_height(face))
+        return;
+    const ALLEGRO_COLOR color = al_get_pixel(face, x, y);
+    app->hover_color = color;
+    if (qvf_mouse_button[0])
+        app->left_color = color;
+    else if (qvf_mouse_button[1])
+        app->right_color = color;
+    if (qvf_mouse_button[0] || qvf_mouse_button[1])
+        app->pick_press = true;
 }

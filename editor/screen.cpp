@@ -66,6 +66,48 @@ static void render_faces(APP_STATE *app, int t, int p, int s, int f)
     }
 }
 
+// The pixel grid's lines for the whole enlarged canvas: one screen pixel
+// wide on the first column and row of every canvas pixel but the first,
+// half-transparent black and white by turns, so they show on light and dark
+// colours alike and leave the pixels' own colour to be seen.
+static ALLEGRO_BITMAP *make_grid_bitmap(void)
+{
+    const int w = APP_ZOOM * APP_CANVAS_WIDTH, h = APP_ZOOM * APP_CANVAS_HEIGHT;
+    ALLEGRO_BITMAP *grid = al_create_bitmap(w, h);
+    if (!grid)
+        return nullptr;
+    ALLEGRO_STATE state;
+    app_begin_paint(&state, grid);
+    if (al_lock_bitmap(grid, ALLEGRO_PIXEL_FORMAT_ANY, ALLEGRO_LOCK_WRITEONLY)) {
+        const ALLEGRO_COLOR black = al_map_rgba(0, 0, 0, 120), white = al_map_rgba(255, 255, 255, 120);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const bool line = (x > 0 && x % APP_ZOOM == 0) || (y > 0 && y % APP_ZOOM == 0);
+                al_put_pixel(x, y, !line ? app_transparent() : (x + y) % 2 ? white : black);
+            }
+        al_unlock_bitmap(grid);
+    }
+    app_end_paint(&state);
+    return grid;
+}
+
+// The mirror axis: a thin line down the middle of the face, where it lies
+// on the canvas.
+static void render_mirror_axis(APP_STATE *app, int t, int w, int h)
+{
+    ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(app->avatar, app->current_face);
+    if (!face)
+        return;
+    // The screen column at the middle: between the two middle pixels of an
+    // even width (the first column right of the axis), the middle of the
+    // middle pixel of an odd one.
+    const int x = APP_ZOOM * al_get_bitmap_width(face) / 2;
+    const int rows = al_get_bitmap_height(face) < h ? al_get_bitmap_height(face) : h;
+    if (x >= APP_ZOOM * w)
+        return;
+    al_draw_filled_rectangle(x, t, x + 1, t + APP_ZOOM * rows, al_map_rgb(0, 200, 255));
+}
+
 static void render_canvas(APP_STATE *app, int t)
 {
     take_display_canvas(app);
@@ -73,6 +115,14 @@ static void render_canvas(APP_STATE *app, int t)
         return;
     const int w = al_get_bitmap_width(app->display_canvas), h = al_get_bitmap_height(app->display_canvas);
     qvf_draw_scaled_bitmap(app->display_canvas, qvf_color_white, 0, t, 0, APP_ZOOM * w, APP_ZOOM * h, 0);
+    if (app->grid) {
+        if (!app->grid_bitmap)
+            app->grid_bitmap = make_grid_bitmap();
+        if (app->grid_bitmap)
+            al_draw_bitmap(app->grid_bitmap, 0, t, 0);
+    }
+    if (app->mirror)
+        render_mirror_axis(app, t, w, h);
     if (!app->selection)
         return;
     // A black line on the outermost screen pixels of the selected canvas

@@ -2,8 +2,16 @@
 // stroke started to the pixel under the pointer, previewed on the canvas and
 // written into the face when both buttons are up. Pencil, Fill and Clear
 // write into the face at once.
+//
+// With mirror drawing on, each stroke is drawn a second time mirrored across
+// the face's vertical centre line (column x of a face w wide goes to
+// w - 1 - x): the shapes are drawn again through a mirroring transform, so
+// the second half is the exact mirror image of the first; Pencil puts the
+// mirrored pixel too; Fill (and Shift + Fill, which replaces a colour) also
+// acts at the mirrored pixel; Clear already covers the whole face.
 #include "editor/app.h"
 #include "editor/canvas.h"
+#include "editor/color_replace.h"
 #include "editor/flood_fill.h"
 #include "editor/layout.h"
 #include "editor/paint.h"
@@ -64,19 +72,10 @@ static void draw_ellipse(int tool, int sx, int sy, int cx, int cy, ALLEGRO_COLOR
     }
 }
 
-// The shape tools draw on the canvas only; the commit writes it to the face.
-static void draw_shape(APP_STATE *app, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
+// The current tool's shape into the target bitmap.
+static void draw_tool_shape(int tool, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
 {
-    if (!app->canvas)
-        return;
-    ALLEGRO_STATE state;
-    app_begin_paint(&state, app->canvas);
-    ALLEGRO_TRANSFORM nudge;
-    al_identity_transform(&nudge);
-    al_translate_transform(&nudge, APP_TIE_NUDGE_X, APP_TIE_NUDGE_Y);
-    al_use_transform(&nudge);
-    app_blend_copy(); // a transparent colour erases
-    switch (app->current_tool) {
+    switch (tool) {
     case APP_TOOL_LINE:
         draw_line(sx, sy, cx, cy, color);
         break;
@@ -88,12 +87,42 @@ static void draw_shape(APP_STATE *app, int sx, int sy, int cx, int cy, ALLEGRO_C
         break;
     case APP_TOOL_CIRCLE:
     case APP_TOOL_FILLED_CIRCLE:
-        draw_ellipse(app->current_tool, sx, sy, cx, cy, color);
+        draw_ellipse(tool, sx, sy, cx, cy, color);
         break;
     default:
         break;
     }
+}
+
+// The shape into `bitmap`, nudged; mirrored across the vertical centre line
+// of a face `face_width` wide when `mirrored`.
+static void paint_shape(ALLEGRO_BITMAP *bitmap, int tool, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color,
+                        bool mirrored, int face_width)
+{
+    ALLEGRO_STATE state;
+    app_begin_paint(&state, bitmap);
+    ALLEGRO_TRANSFORM transform;
+    al_identity_transform(&transform);
+    al_translate_transform(&transform, APP_TIE_NUDGE_X, APP_TIE_NUDGE_Y);
+    if (mirrored) {
+        al_scale_transform(&transform, -1, 1);
+        al_translate_transform(&transform, static_cast<float>(face_width), 0);
+    }
+    al_use_transform(&transform);
+    app_blend_copy(); // a transparent colour erases
+    draw_tool_shape(tool, sx, sy, cx, cy, color);
     app_end_paint(&state);
+}
+
+// The shape tools draw on the canvas only; the commit writes it to the face.
+static void draw_shape(APP_STATE *app, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
+{
+    if (!app->canvas)
+        return;
+    paint_shape(app->canvas, app->current_tool, sx, sy, cx, cy, color, false, 0);
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+    if (app->mirror && face)
+        paint_shape(app->canvas, app->current_tool, sx, sy, cx, cy, color, true, al_get_bitmap_width(face));
 }
 
 // The Select tool: the rectangle between the start pixel and the pointer,
@@ -134,13 +163,19 @@ void app_draw_logic(APP_STATE *app)
     case APP_TOOL_PENCIL:
         if (face && app_pointer_on_canvas(app)) {
             app_put_pixel(face, cx, cy, color);
+            if (app->mirror)
+                app_put_pixel(face, al_get_bitmap_width(face) - 1 - cx, cy, color);
             app_copy_picture(app->canvas, face);
         }
         break;
     case APP_TOOL_FILL:
         if (!app->area_done) {
             if (face) {
-                flood_fill(face, cx, cy, color);
+                void (*fill)(ALLEGRO_BITMAP *, int, int, ALLEGRO_COLOR) =
+                    app->replace_stroke ? color_replace : flood_fill;
+                fill(face, cx, cy, color);
+                if (app->mirror && app_pointer_on_canvas(app))
+                    fill(face, al_get_bitmap_width(face) - 1 - cx, cy, color);
                 app_copy_picture(app->canvas, face);
             }
             app->area_done = true;
@@ -176,6 +211,13 @@ void app_draw_logic(APP_STATE *app)
             app_blend_copy();
             al_draw_bitmap(app->canvas, 0, 0, 0);
             app_end_paint(&state);
+            // A face wider than the canvas gets the mirrored half beyond it
+            // straight from the shape.
+            const bool shape = app->current_tool == APP_TOOL_LINE || app->current_tool == APP_TOOL_RECTANGLE ||
+                               app->current_tool == APP_TOOL_FILLED_RECTANGLE ||
+                               app->current_tool == APP_TOOL_CIRCLE || app->current_tool == APP_TOOL_FILLED_CIRCLE;
+            if (app->mirror && shape && al_get_bitmap_width(face) > al_get_bitmap_width(app->canvas))
+                paint_shape(face, app->current_tool, sx, sy, cx, cy, color, true, al_get_bitmap_width(face));
         }
         app->mode = APP_MODE_UI;
     }

@@ -161,7 +161,7 @@ protected:
         redo_reset();
         pello_destroy_avatar(app.avatar);
         ALLEGRO_BITMAP *bitmaps[] = {app.palette_frame_bitmap, app.palette_bitmap, app.background_bitmap,
-                                     app.canvas, app.display_canvas, app.clipboard};
+                                     app.canvas, app.display_canvas, app.clipboard, app.grid_bitmap};
         for (ALLEGRO_BITMAP *b : bitmaps)
             if (b)
                 al_destroy_bitmap(b);
