@@ -3,9 +3,10 @@
 // xvfb-run, from the build directory or anywhere beside it). Three moments
 // are timed: the pointer resting on the canvas, a Filled Circle stroke in
 // progress, and a floating selection being dragged. For each, the time of
-// logic and render calls alone and of a whole frame shown with
-// al_flip_display (which waits for the renderer), against the 16.7 ms of a
-// 60 Hz tick.
+// the logic and render calls alone (what was drawn is shown once afterwards,
+// outside the timing) and of a whole frame shown with al_flip_display (which
+// waits for the renderer), against the 16.7 ms of a 60 Hz tick.
+// Goal: a whole frame within one 60 Hz tick.
 #include "editor/app.h"
 #include "qvf/qvf.h"
 
@@ -52,9 +53,9 @@ double frame_ms(const std::function<void(int)> &step, bool flip)
                 app_render(&app);
             }
         }
-        if (!flip)
-            al_flip_display(); // what was drawn is shown once, untimed below
         const auto end = std::chrono::steady_clock::now();
+        if (!flip)
+            al_flip_display(); // what was drawn is shown once, untimed
         best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count() / FRAMES);
     }
     return best;
@@ -66,6 +67,7 @@ void report(const char *what, const std::function<void(int)> &step)
     const double frame = frame_ms(step, true);
     printf("%-34s logic + render %.3f ms, whole frame %.3f ms (%.0f%% of a 60 Hz tick)\n", what, calls, frame,
            frame / (1000.0 / 60.0) * 100.0);
+    printf("  goal: a whole frame within one 60 Hz tick (16.7 ms): %s\n", frame <= 1000.0 / 60.0 ? "met" : "NOT met");
 }
 
 // The data directory lies beside the folder of this program (the build

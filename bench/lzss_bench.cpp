@@ -1,7 +1,8 @@
 // LZSS through packed file streams against zlib, on the same inputs in one
 // run: prints throughput and the time ratios the project aims for (decoding
 // at least a third of zlib's inflate speed, encoding no slower than zlib at
-// level 6).
+// level 6), and for each input whether they were met. Times are the best of
+// three runs in CPU time of this thread.
 #include <allegro5/allegro.h>
 #include <zlib.h>
 
@@ -172,7 +173,7 @@ int main()
         {"random", make_random(size)},
     };
 
-    bool all_ok = true;
+    bool all_ok = true, goals_met = true;
     printf("%-9s %7s | %9s %9s %9s | %9s %9s | %8s %8s\n", "input", "MB", "lzss enc", "zlib1 enc", "zlib6 enc",
            "lzss dec", "zlib dec", "enc/z6", "dec/inf");
     printf("%-9s %7s | %9s %9s %9s | %9s %9s | %8s %8s\n", "", "", "MB/s", "MB/s", "MB/s", "MB/s", "MB/s", "(>=1)",
@@ -191,6 +192,10 @@ int main()
         printf("%-9s %7.1f | %9.1f %9.1f %9.1f | %9.1f %9.1f | %8.2f %8.2f%s\n", in.name, mb, mb / t_lz, mb / t_z1,
                mb / t_z6, mb / t_lzd, mb / t_zd, t_z6 / t_lz, t_zd / t_lzd, ok ? "" : "  ROUND TRIP FAILED");
         printf("%-9s sizes: lzss %zu, zlib1 %zu, zlib6 %zu\n", "", lz.size(), z1.size(), z6.size());
+        goals_met &= bench_goal("encoding no slower than zlib at level 6 (enc/z6 >= 1)", t_z6 / t_lz >= 1.0);
+        goals_met &= bench_goal("decoding at least a third of inflate's speed (dec/inf >= 0.33)",
+                                t_zd / t_lzd >= 0.33);
     }
+    printf("all goals %s\n", goals_met ? "met" : "NOT met");
     return all_ok ? 0 : 1;
 }

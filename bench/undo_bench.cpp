@@ -1,9 +1,15 @@
 // The undo history's costs: one undo snapshot (what the press that starts a
 // stroke pays before drawing) and one undo step (load the newest snapshot
-// after writing the current picture as a redo snapshot). Each is timed over
-// many repetitions and printed in milliseconds, with its ratio to a plain
-// PNG save of the same 256 x 58 picture made in the same run. Goal: under
-// 5 ms each.
+// after writing the current picture as a redo snapshot), for the editor's
+// own 256 x 58 avatar, a 4096 x 928 one and the largest the loader accepts
+// (16384 x 1024, 16 Mpx). The small one is timed over many repetitions and
+// printed with its ratio to a plain PNG save of the same picture made in the
+// same run; each figure is the best of a few rounds, in CPU time of this
+// thread (file writes land in the page cache).
+// Goals: the 256 x 58 snapshot and step under 5 ms; a 4096 x 928 snapshot
+// under 30 ms; the largest under 150 ms; every undo step within twice its
+// snapshot.
+#include "bench/bench_timing.h"
 #include "editor/app.h"
 #include "editor/avatar.h"
 #include "editor/undo.h"
@@ -25,7 +31,7 @@ const int ROUNDS = 5;
 
 double now_ms()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return bench_thread_cpu_ms();
 }
 
 // Pixel art: flat areas of a few colours, outlines, some transparency.
@@ -61,6 +67,67 @@ double best_per_step_ms(Step step, int count)
         best = std::min(best, (now_ms() - start) / count);
     }
     return best;
+}
+
+// A width x height avatar image of pixel art, opened as the user would.
+PELLO_AVATAR *open_large_avatar(int width, int height)
+{
+    ALLEGRO_BITMAP *image = al_create_bitmap(width, height);
+    if (!image)
+        return nullptr;
+    ALLEGRO_LOCKED_REGION *lr = al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
+    const int face = width / PELLO_AVATAR_FACES;
+    for (int y = 0; y < height; y++) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr->data) + y * lr->pitch);
+        for (int x = 0; x < width; x++) {
+            const long dx = x % face - face / 2, dy = y - height / 2;
+            const long r2 = dx * dx + dy * dy, radius = std::min(face, height) / 2 - 2;
+            const uint32_t shade = static_cast<uint32_t>((x / 8 + y / 6) % 4);
+            row[x] = r2 > radius * radius ? 0u : 0xFF000000u | (90u << 16) | ((150u + shade * 20) << 8) |
+                                                     (200u - shade * 30);
+        }
+    }
+    al_unlock_bitmap(image);
+    const std::string path = std::string(undo_history_directory()) + "large.png";
+    const bool saved = al_save_bitmap(path.c_str(), image);
+    al_destroy_bitmap(image);
+    return saved ? pello_load_avatar(path.c_str(), nullptr) : nullptr;
+}
+
+// Times a snapshot and an undo step of a large avatar; true when both goals
+// (snapshot under `goal_ms`, step within twice the snapshot) were met.
+bool large_avatar(APP_STATE *app, int width, int height, double goal_ms)
+{
+    app->avatar = open_large_avatar(width, height);
+    if (!app->avatar) {
+        printf("%d x %d: the avatar could not be made\n", width, height);
+        return false;
+    }
+    double snapshot = 1e30, step = 1e30;
+    for (int round = 0; round < 3; round++) {
+        undo_states = 0;
+        redo_states = 0;
+        double start = now_ms();
+        undo_store(app);
+        snapshot = std::min(snapshot, now_ms() - start);
+        start = now_ms();
+        const bool undone = undo_restore(app);
+        step = std::min(step, now_ms() - start);
+        if (!undone) {
+            printf("%d x %d: the undo step failed\n", width, height);
+            return false;
+        }
+    }
+    printf("%d x %d avatar: undo snapshot %.1f ms, undo step %.1f ms (%.2f x the snapshot)\n", width, height,
+           snapshot, step, step / snapshot);
+    char goal[96];
+    snprintf(goal, sizeof goal, "%d x %d snapshot under %.0f ms", width, height, goal_ms);
+    bool met = bench_goal(goal, snapshot < goal_ms);
+    snprintf(goal, sizeof goal, "%d x %d step within twice the snapshot", width, height);
+    met &= bench_goal(goal, step <= 2 * snapshot);
+    pello_destroy_avatar(app->avatar);
+    app->avatar = nullptr;
+    return met;
 }
 
 }  // namespace
@@ -118,13 +185,18 @@ int main()
     }
 
     printf("plain PNG save of 256 x 58 (baseline): %.3f ms\n", baseline);
-    printf("undo snapshot:                         %.3f ms  (%.2f x baseline)  goal < 5 ms: %s\n", snapshot,
-           snapshot / baseline, snapshot < 5 ? "met" : "MISSED");
-    printf("undo step:                             %.3f ms  (%.2f x baseline)  goal < 5 ms: %s\n", step,
-           step / baseline, step < 5 ? "met" : "MISSED");
+    printf("undo snapshot:                         %.3f ms  (%.2f x baseline)\n", snapshot, snapshot / baseline);
+    bool met = bench_goal("256 x 58 snapshot under 5 ms", snapshot < 5);
+    printf("undo step:                             %.3f ms  (%.2f x baseline)\n", step, step / baseline);
+    met &= bench_goal("256 x 58 step under 5 ms", step < 5);
+    met &= bench_goal("256 x 58 step within twice the snapshot", step <= 2 * snapshot);
 
     al_destroy_bitmap(picture);
     pello_destroy_avatar(app.avatar);
+    app.avatar = nullptr;
+    met &= large_avatar(&app, 4096, 928, 30);
+    met &= large_avatar(&app, 16384, 1024, 150);
     undo_remove_history();
+    printf("all goals %s\n", met ? "met" : "NOT met");
     return 0;
 }

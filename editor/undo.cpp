@@ -3,6 +3,7 @@
 
 #include "editor/app.h"
 #include "editor/avatar.h"
+#include "editor/undo_snapshot.h"
 #include "qvf/qvf.h"
 
 #include <ctype.h>
@@ -45,7 +46,7 @@ bool store_snapshot(APP_STATE *app, const char *prefix, int *counter)
     if (!app->avatar)
         return false;
     const std::string path = snapshot_path(prefix, *counter);
-    if (path.empty() || !pello_save_avatar(app->avatar, path.c_str()))
+    if (path.empty() || !undo_write_snapshot(app->avatar, path.c_str()))
         return false;
     (*counter)++;
     return true;
