@@ -26,7 +26,7 @@ run_all() {
 export -f run_all
 export bench rounds seconds out
 export programs_list="${programs[*]}"
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c 'programs=($programs_list); '"$(declare -f run_all)"'; run_all'
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c 'programs=($programs_list); '"$(declare -f run_all)"'; run_all'
 echo "| | this editor | ${programs[*]// / | } |"
 for what in "first screen" "idle" "pointer moving"; do
   row="| $what |"

@@ -30,7 +30,7 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 # The window shows the program's icon only if the program found its data
 # folder under <prefix>/share/pld-avatar-editor/.
 (cd "$build" && PLD_EDITOR_EXE="$work/prefix/bin/pld-avatar-editor" \
-  xvfb-run -a -s "-screen 0 1920x1080x24" ./tests/test_editor --gtest_filter='EditorRun.Opens*')
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ./tests/test_editor --gtest_filter='EditorRun.Opens*')
 
 echo "== apt install"
 $SUDO apt-get install -y "$deb" >/dev/null
@@ -61,16 +61,16 @@ echo "== --make_preview of a generated avatar, without and with a display"
 convert -size 256x58 gradient:'#ff8000c0-#2040ff' "$work/avatar.png"
 (cd "$work" && env -u DISPLAY "$exe" --make_preview avatar.png)
 mv "$work/avatar.qva" "$work/without-display.qva"
-(cd "$work" && xvfb-run -a -s "-screen 0 1920x1080x24" "$exe" --make_preview avatar.png)
+(cd "$work" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$exe" --make_preview avatar.png)
 cmp "$work/without-display.qva" "$work/avatar.qva"
 echo "the previews are identical"
 
 echo "== command-line tests against the installed program"
-(cd "$build" && PLD_EDITOR_EXE="$exe" xvfb-run -a -s "-screen 0 1920x1080x24" ./tests/test_editor \
+(cd "$build" && PLD_EDITOR_EXE="$exe" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ./tests/test_editor \
   --gtest_filter='Cases/CommandLine.*:MakePreviewCommand.*:EditorRun.*')
 
 echo "== preview cost of the installed program"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/preview_bench" "$exe" 20
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$build/bench/preview_bench" "$exe" 20
 
 # The program needs no writable data folder: running it changed nothing there.
 changed=$(find "$prefix/pld-avatar-editor" -newer "$work/installed")

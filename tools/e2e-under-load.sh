@@ -27,7 +27,7 @@ done
 failed=0
 for run in $(seq "$runs"); do
   echo "== run $run of $runs, $(nproc) busy loops"
-  if (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+  if (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
         ctest --output-on-failure -j"$(nproc)" --timeout 300 -R 'EndToEnd|e2e_|EditorRun'); then
     echo "== run $run passed"
   else

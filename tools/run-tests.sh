@@ -18,6 +18,7 @@ fi
 cd "$build"
 # The end-to-end tests drive real windows through a window manager on a
 # virtual X server of their own; they wait for what they need, so a failure
-# counts the first time.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+# counts the first time. -noreset: a server resets when its last client
+# ends, and drops a test that connects meanwhile.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
   ctest --output-on-failure -j"$(nproc)" --timeout 300

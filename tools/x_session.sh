@@ -19,7 +19,9 @@ x_session_start() {
         grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; do
     n=$((n + 1))
   done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: a server resets when its last client goes (the xdpyinfo
+  # probe below) and drops whoever connects meanwhile.
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   pids+=($!)
   export DISPLAY=":$n"
   deadline=$((SECONDS + 60))

@@ -398,6 +398,7 @@ TEST_F(DialogFlow, AskingAgainBringsTheQuestionForward)
     listen();
     click(app->about_dialog, 3);
     EXPECT_EQ(qvgui_get_active_dialogs(), 0);
+}
 
 // A dialog reads the mouse from its own queue, which on a busy machine runs
 // ahead of the framework's button state: the button that closed the about

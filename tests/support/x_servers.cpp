@@ -128,7 +128,7 @@ TestXvfb test_start_xvfb(const std::vector<std::string> &extra_args)
     // Xvfb picks a free display and writes its number to -displayfd once it
     // accepts connections.
     std::vector<std::string> arg_strings{exe, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                         "1920x1080x24", "-nolisten", "tcp"};
+                                         "1920x1080x24", "-nolisten", "tcp", "-noreset"};
     arg_strings.insert(arg_strings.end(), extra_args.begin(), extra_args.end());
     std::vector<char *> argv = test_c_strings(arg_strings);
     pid_t pid = fork();

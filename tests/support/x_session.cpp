@@ -132,11 +132,13 @@ bool test_start_x_session(TestXSession *session)
         from = n + 1;
         const std::string display = ":" + std::to_string(n);
         session->server_pid =
-            spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, "");
+            spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"}, "");
         if (session->server_pid <= 0)
             break;
         // Up to 60 s for the server to accept connections: a busy machine
         // is slow. A server that ended lost the number to another one.
+        // Without -noreset the server would reset when this probe, its only
+        // client, goes, and drop the window manager connecting meanwhile.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int status = 0;
         bool ended = false;
