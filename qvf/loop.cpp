@@ -124,11 +124,55 @@ static void follow_pointer_with_touch_0(void)
     }
 }
 
+// The logic reads keys and buttons as state once a tick. A press whose
+// release comes before the next tick (a quick click, or a tick late on a busy
+// machine) stays down until a tick has run, so that no press goes unseen.
+namespace {
+
+struct HeldInput {
+    bool unseen = false;         // pressed since the last tick
+    bool release_pending = false; // released before a tick saw the press
+};
+
+HeldInput held_keys[ALLEGRO_KEY_MAX];
+HeldInput held_buttons[QVF_MAX_MOUSE_BUTTONS];
+
+void press(bool *state, HeldInput *held)
+{
+    *state = true;
+    held->unseen = true;
+    held->release_pending = false;
+}
+
+void release(bool *state, HeldInput *held)
+{
+    if (held->unseen)
+        held->release_pending = true;
+    else
+        *state = false;
+}
+
+// After a tick: every press has been seen; releases held back take effect.
+void end_tick(bool *states, HeldInput *held, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if (held[i].release_pending)
+            states[i] = false;
+        held[i] = HeldInput();
+    }
+}
+
+} // namespace
+
 static void mouse_button_event(const ALLEGRO_MOUSE_EVENT &mouse, bool down)
 {
     qvf_touch[0].active = down;
-    if (mouse.button >= 1 && mouse.button <= QVF_MAX_MOUSE_BUTTONS)
-        qvf_mouse_button[mouse.button - 1] = down;
+    if (mouse.button >= 1 && mouse.button <= QVF_MAX_MOUSE_BUTTONS) {
+        if (down)
+            press(&qvf_mouse_button[mouse.button - 1], &held_buttons[mouse.button - 1]);
+        else
+            release(&qvf_mouse_button[mouse.button - 1], &held_buttons[mouse.button - 1]);
+    }
     set_pointer(mouse.x, mouse.y);
     qvf_mouse_z = mouse.z;
     qvf_touch[0].x = qvf_mouse_x;
@@ -192,7 +236,7 @@ void qvf_event_handler(ALLEGRO_EVENT *event)
     }
     case ALLEGRO_EVENT_KEY_DOWN:
         if (event->keyboard.keycode >= 0 && event->keyboard.keycode < ALLEGRO_KEY_MAX)
-            qvf_key[event->keyboard.keycode] = true;
+            press(&qvf_key[event->keyboard.keycode], &held_keys[event->keyboard.keycode]);
         break;
     case ALLEGRO_EVENT_KEY_CHAR:
         if (event->keyboard.unichar != -1 && qvf_key_buffer_keys < QVF_KEY_BUFFER_SIZE)
@@ -202,7 +246,7 @@ void qvf_event_handler(ALLEGRO_EVENT *event)
         break;
     case ALLEGRO_EVENT_KEY_UP:
         if (event->keyboard.keycode >= 0 && event->keyboard.keycode < ALLEGRO_KEY_MAX)
-            qvf_key[event->keyboard.keycode] = false;
+            release(&qvf_key[event->keyboard.keycode], &held_keys[event->keyboard.keycode]);
         break;
     case ALLEGRO_EVENT_MOUSE_AXES:
         set_pointer(event->mouse.x, event->mouse.y);
@@ -230,6 +274,8 @@ void qvf_event_handler(ALLEGRO_EVENT *event)
         qvf_update_menus(qvf_user_data);
         if (qvf_logic_proc)
             qvf_logic_proc(qvf_user_data);
+        end_tick(qvf_key, held_keys, ALLEGRO_KEY_MAX);
+        end_tick(qvf_mouse_button, held_buttons, QVF_MAX_MOUSE_BUTTONS);
         qvf_need_redraw = true;
         break;
     case ALLEGRO_EVENT_DISPLAY_RESIZE:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,15 @@ protected:
         e.keyboard.unichar = unichar;
         e.keyboard.repeat = repeat;
         return e;
+    }
+
+    // One logic tick, as the timer brings it.
+    static void tick(void)
+    {
+        ALLEGRO_EVENT e;
+        memset(&e, 0, sizeof(e));
+        e.type = ALLEGRO_EVENT_TIMER;
+        qvf_event_handler(&e);
     }
 
     static ALLEGRO_EVENT mouse_event(ALLEGRO_EVENT_TYPE type, int x, int y, unsigned button = 0, int z = 0)
@@ -134,9 +144,52 @@ TEST_F(Input, AutoRepeatSetsTheKeyAgain)
     qvf_event_handler(&repeat);
     EXPECT_TRUE(qvf_key[ALLEGRO_KEY_LEFT]);
 
+    tick();
     ALLEGRO_EVENT up = key_event(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_LEFT);
     qvf_event_handler(&up);
-    EXPECT_FALSE(qvf_key[ALLEGRO_KEY_LEFT]);
+    EXPECT_FALSE(qvf_key[ALLEGRO_KEY_LEFT]) << "a press a tick has seen ends with its release";
+}
+
+// The logic reads keys and buttons once a tick: a press released before the
+// next tick stays down for that tick, then ends. A second press before the
+// tick cancels the held-back release.
+TEST_F(Input, APressReleasedBeforeATickIsSeenByIt)
+{
+    struct Seen {
+        bool key, button;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    qvf_logic_proc = [](void *) { seen.push_back({qvf_key[ALLEGRO_KEY_Q], qvf_mouse_button[0]}); };
+
+    ALLEGRO_EVENT key_down = key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_Q);
+    ALLEGRO_EVENT key_up = key_event(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_Q);
+    ALLEGRO_EVENT button_down = mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 500, 540, 1);
+    ALLEGRO_EVENT button_up = mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 500, 540, 1);
+    for (ALLEGRO_EVENT *e : {&key_down, &button_down, &key_up, &button_up})
+        qvf_event_handler(e);
+    EXPECT_TRUE(qvf_key[ALLEGRO_KEY_Q]) << "held until a tick has seen it";
+    EXPECT_TRUE(qvf_mouse_button[0]);
+    tick();
+    EXPECT_FALSE(qvf_key[ALLEGRO_KEY_Q]) << "released after that tick";
+    EXPECT_FALSE(qvf_mouse_button[0]);
+    tick();
+
+    // Down, up, down again before a tick: still down after it.
+    for (ALLEGRO_EVENT *e : {&key_down, &key_up, &key_down})
+        qvf_event_handler(e);
+    tick();
+    EXPECT_TRUE(qvf_key[ALLEGRO_KEY_Q]);
+    qvf_event_handler(&key_up);
+    EXPECT_FALSE(qvf_key[ALLEGRO_KEY_Q]) << "a release after a tick saw the press is at once";
+    qvf_logic_proc = nullptr;
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].key);
+    EXPECT_TRUE(seen[0].button);
+    EXPECT_FALSE(seen[1].key);
+    EXPECT_FALSE(seen[1].button);
+    EXPECT_TRUE(seen[2].key);
 }
 
 TEST_F(Input, MouseButtonsDriveTouchZero)
@@ -153,6 +206,7 @@ TEST_F(Input, MouseButtonsDriveTouchZero)
     qvf_event_handler(&move);
     EXPECT_FLOAT_EQ(qvf_touch[0].x, 407) << "an active touch 0 follows the pointer";
 
+    tick();
     ALLEGRO_EVENT up = mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 940, 540, 1);
     qvf_event_handler(&up);
     EXPECT_FALSE(qvf_mouse_button[0]);
