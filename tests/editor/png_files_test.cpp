@@ -185,11 +185,19 @@ TEST_F(PngFiles, MakePreviewKeepsThePixelsAndRefusesCheaply)
         }
     }
     al_restore_state(&state);
+    // A few MiB above the smallest run; AddressSanitizer's quarantine keeps
+    // freed memory and adds its own, so it gets more room. A file decoded
+    // as its chunks claim would still cost hundreds of MiB.
+#if defined(__SANITIZE_ADDRESS__)
+    const long margin = 16384;
+#else
+    const long margin = 4096;
+#endif
     printf("peak memory of --make_preview: smallest run %ld KiB, most for a loaded file %ld KiB, most for a "
-           "refused file %ld KiB (%s); limit: smallest + 4096 KiB\n",
-           least, most_loaded, most_refused, heaviest.c_str());
-    EXPECT_LE(most_refused, least + 4096) << heaviest;
-    EXPECT_LE(most_loaded, least + 4096);
+           "refused file %ld KiB (%s); limit: smallest + %ld KiB\n",
+           least, most_loaded, most_refused, heaviest.c_str(), margin);
+    EXPECT_LE(most_refused, least + margin) << heaviest;
+    EXPECT_LE(most_loaded, least + margin);
 }
 
 }  // namespace
