@@ -6,6 +6,7 @@
 #include "editor/input.h"
 #include "editor/layout.h"
 #include "editor/paint.h"
+#include "editor/screen.h"
 #include "editor/undo.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
@@ -38,7 +39,11 @@ void app_rebuild_canvas(APP_STATE *app)
 void app_logic(void *data)
 {
     APP_STATE *app = static_cast<APP_STATE *>(data);
-    if (app->avatar)
+    // The canvas is made again only when the picture may have changed: after
+    // an event (the framework then has frames to draw) or with a change of
+    // the editor's state since the last frame. Otherwise it still holds what
+    // it would be made of, and an idle editor does no drawing at all.
+    if (app->avatar && (qvf_redraw_ticks > 0 || app_screen_changed(app)))
         app_rebuild_canvas(app);
     switch (app->mode) {
     case APP_MODE_UI:
@@ -53,6 +58,7 @@ void app_logic(void *data)
     default:
         break;
     }
+    app_request_frame_if_changed(app);
 }
 
 static void set_pointer(ALLEGRO_SYSTEM_MOUSE_CURSOR cursor)

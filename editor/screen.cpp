@@ -13,6 +13,26 @@
 
 #include <allegro5/allegro_primitives.h>
 #include <stdio.h>
+#include <string.h>
+
+// What the last frame was drawn from, beside the pictures themselves: the
+// editor's state and the pointer the magnifier follows.
+namespace {
+struct SCREEN_SOURCE {
+    APP_STATE app;
+    int mouse_x, mouse_y;
+    bool valid;
+};
+SCREEN_SOURCE drawn_from;
+
+void take_screen_source(const APP_STATE *app, SCREEN_SOURCE *source)
+{
+    memcpy(&source->app, app, sizeof(*app));
+    source->mouse_x = qvf_mouse_x;
+    source->mouse_y = qvf_mouse_y;
+    source->valid = true;
+}
+} // namespace
 
 static const char *const preview_text[PELLO_AVATAR_FACES] = {"Normal", "Happy", "Pain", "Upset"};
 
@@ -167,9 +187,24 @@ static void render_magnifier(APP_STATE *app, int t)
     qvf_set_clipping_rectangle(0, 0, 0, 0);
 }
 
+bool app_screen_changed(const APP_STATE *app)
+{
+    if (!drawn_from.valid || memcmp(&drawn_from.app, app, sizeof(*app)) != 0 || drawn_from.mouse_x != qvf_mouse_x ||
+        drawn_from.mouse_y != qvf_mouse_y)
+        return true;
+    return qvgui_wants_redraw();
+}
+
+void app_request_frame_if_changed(const APP_STATE *app)
+{
+    if (app_screen_changed(app))
+        qvf_request_redraw();
+}
+
 void app_render(void *data)
 {
     APP_STATE *app = static_cast<APP_STATE *>(data);
+    take_screen_source(app, &drawn_from);
     const int t = app_tool_strip_height(app), p = app_palette_width(app);
     const int s = app_face_slot_width(app), f = app_face_height(app);
     app_blend_normal();

@@ -15,3 +15,11 @@ void render_grid(ALLEGRO_BITMAP *bitmap, int width, int height, float x, float y
 // "*bob.png - Pello Deluxe Avatar Editor". False, and nothing written,
 // without an avatar.
 bool app_format_window_title(const APP_STATE *app, char *buffer, size_t size);
+
+// True when the next frame may differ from the last one drawn by app_render:
+// the editor's state or the pointer moved on since, or a dialog wants to be
+// drawn again. The pictures change only by the editor's doing, after an event
+// or with a change of its state, which the framework's own redraw rule covers.
+bool app_screen_changed(const APP_STATE *app);
+// Asks the framework for a frame after this tick when app_screen_changed.
+void app_request_frame_if_changed(const APP_STATE *app);

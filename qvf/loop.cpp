@@ -15,6 +15,19 @@ QVF_CALL_PROC qvf_queued_call_proc = nullptr;
 intptr_t qvf_queued_call_data = 0;
 int qvf_halted = 0;
 bool qvf_need_redraw = false;
+// While the desktop settles a new or resized window (placing it, attaching
+// its menu bar, moving its parts), not every change comes with an event:
+// frames are drawn on every tick for a while.
+static const int SETTLE_TICKS = 120;
+int qvf_redraw_ticks = SETTLE_TICKS; // the first frames are always drawn
+double qvf_redraw_interval = 5.0;
+static double last_frame_time = 0;
+
+void qvf_request_redraw(void)
+{
+    if (qvf_redraw_ticks < 1)
+        qvf_redraw_ticks = 1;
+}
 
 void qvf_set_event_handler(QVF_EVENT_PROC proc)
 {
@@ -40,9 +53,15 @@ void qvf_run(void)
             proc(data);
             qvf_queued_call_proc = nullptr;
             qvf_queued_call_data = 0;
+            if (qvf_redraw_ticks < QVF_REDRAW_TICKS)
+                qvf_redraw_ticks = QVF_REDRAW_TICKS;
         }
         ALLEGRO_EVENT event;
         al_wait_for_event(qvf_queue, &event);
+        // Anything but a tick may change what is shown: the frames after the
+        // next ticks draw it, once the logic has acted on it.
+        if (event.type != ALLEGRO_EVENT_TIMER && qvf_redraw_ticks < QVF_REDRAW_TICKS)
+            qvf_redraw_ticks = QVF_REDRAW_TICKS;
         dispatch(&event);
         if (qvf_need_redraw && al_is_event_queue_empty(qvf_queue))
             qvf_render(true);
@@ -80,6 +99,7 @@ void qvf_render(bool flip)
         if (qvf_display)
             al_flip_display();
         qvf_need_redraw = false;
+        last_frame_time = al_get_time();
     }
 }
 
@@ -276,10 +296,18 @@ void qvf_event_handler(ALLEGRO_EVENT *event)
             qvf_logic_proc(qvf_user_data);
         end_tick(qvf_key, held_keys, ALLEGRO_KEY_MAX);
         end_tick(qvf_mouse_button, held_buttons, QVF_MAX_MOUSE_BUTTONS);
-        qvf_need_redraw = true;
+        // Only a tick that may have changed the picture is followed by a
+        // frame (see qvf_redraw_ticks).
+        if (qvf_redraw_ticks > 0) {
+            qvf_redraw_ticks--;
+            qvf_need_redraw = true;
+        } else if (qvf_redraw_interval > 0 && al_get_time() - last_frame_time >= qvf_redraw_interval) {
+            qvf_need_redraw = true;
+        }
         break;
     case ALLEGRO_EVENT_DISPLAY_RESIZE:
         display_resized(event);
+        qvf_redraw_ticks = SETTLE_TICKS;
         break;
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         if (event->display.source == qvf_display)

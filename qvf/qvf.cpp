@@ -291,7 +291,9 @@ static int create_display(int width, int height, int flags)
                               width > height ? ALLEGRO_DISPLAY_ORIENTATION_LANDSCAPE
                                              : ALLEGRO_DISPLAY_ORIENTATION_PORTRAIT,
                               ALLEGRO_REQUIRE);
-    al_set_new_display_flags(qvf_choose_display_flags(flags));
+    // Frames are drawn only when something changed, so the window must say
+    // when the desktop lost its contents.
+    al_set_new_display_flags(qvf_choose_display_flags(flags) | ALLEGRO_GENERATE_EXPOSE_EVENTS);
     al_set_new_display_option(ALLEGRO_VSYNC, 1, ALLEGRO_SUGGEST);
 
     int w = width, h = height;
@@ -317,7 +319,8 @@ static int create_display(int width, int height, int flags)
     int result = QVF_GFX_OK;
     qvf_display = al_create_display(w, h);
     if (!qvf_display) {
-        al_set_new_display_flags(((flags & QVF_RESIZABLE) ? ALLEGRO_RESIZABLE : 0) | ALLEGRO_GTK_TOPLEVEL);
+        al_set_new_display_flags(((flags & QVF_RESIZABLE) ? ALLEGRO_RESIZABLE : 0) | ALLEGRO_GTK_TOPLEVEL |
+                                 ALLEGRO_GENERATE_EXPOSE_EVENTS);
         qvf_display = al_create_display(w, h);
         if (!qvf_display)
             return QVF_GFX_FAILED;
@@ -425,6 +428,21 @@ static void find_data_directory(void)
     }
 }
 
+// Whether the program asked for sound at start-up.
+static bool sound_wanted = false;
+
+bool qvf_start_sound(void)
+{
+    if (qvf_flags & QVF_USE_SOUND)
+        return true;
+    if (!sound_wanted)
+        return false;
+    sound_wanted = false; // tried once
+    if (al_install_audio() && al_reserve_samples(16) && al_init_acodec_addon())
+        qvf_flags |= QVF_USE_SOUND;
+    return (qvf_flags & QVF_USE_SOUND) != 0;
+}
+
 int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC logic_proc,
                    QVF_PROC render_proc, int flags, void *data)
 {
@@ -465,10 +483,9 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
         return 0;
     }
 
-    if (flags & QVF_USE_SOUND) {
-        if (al_install_audio() && al_reserve_samples(16) && al_init_acodec_addon())
-            qvf_flags |= QVF_USE_SOUND;
-    }
+    // The sound system starts with the first sound (qvf_start_sound): opening
+    // the audio device is slow, and a program may never play anything.
+    sound_wanted = (flags & QVF_USE_SOUND) != 0;
     if ((flags & QVF_USE_KEYBOARD) && al_install_keyboard())
         qvf_flags |= QVF_USE_KEYBOARD;
     if ((flags & QVF_USE_MOUSE) && al_install_mouse())
@@ -534,6 +551,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     qvf_logic_proc = logic_proc;
     qvf_render_proc = render_proc;
     qvf_user_data = data;
+    qvf_redraw_ticks = 120; // frames on every tick while the new window settles
 
     find_data_directory();
     return 1;

@@ -100,11 +100,28 @@ extern QVF_CALL_PROC qvf_queued_call_proc;
 extern intptr_t qvf_queued_call_data;
 extern int qvf_halted;
 extern bool qvf_need_redraw;
+// Logic ticks still to be followed by a frame. Every event other than a tick
+// (input, the display, a menu, a program's own event) and the deferred call
+// set it to QVF_REDRAW_TICKS, so the picture follows what they changed even
+// when the logic takes a tick or two to act on it; qvf_request_redraw sets it
+// to at least one. A tick with none left shows nothing new: an idle program
+// draws nothing.
+extern int qvf_redraw_ticks;
+#define QVF_REDRAW_TICKS 3
+// Seconds after which a tick is followed by a frame even when nothing
+// changed (0: never). The window asks for expose events, which say when the
+// desktop lost its contents; should a desktop lose them without a word, the
+// picture still comes back within this time.
+extern double qvf_redraw_interval;
 
 // Start-up, configuration and display mode.
 int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC logic_proc,
                    QVF_PROC render_proc, int flags, void *data);
 int qvf_set_gfx_mode(int width, int height, int flags);
+// Starts the sound system asked for with QVF_USE_SOUND, on the first call
+// (to be made before the first sound); true when sound works, and
+// QVF_USE_SOUND is then set in qvf_flags.
+bool qvf_start_sound(void);
 void qvf_get_base_transform(void);
 // The base transform for a real window of the given size (what
 // qvf_get_base_transform does with the display's size).
@@ -130,6 +147,10 @@ void qvf_event_handler(ALLEGRO_EVENT *event);
 void qvf_set_event_handler(QVF_EVENT_PROC proc);
 void qvf_process_events(void);
 void qvf_render(bool flip);
+// Asks for a frame after the current (or the next) logic tick: for anything
+// that changes what is shown without an event of its own, such as a blinking
+// caret or the program's state seen to differ from the last frame's.
+void qvf_request_redraw(void);
 bool qvf_queue_call(QVF_CALL_PROC proc, intptr_t data);
 void qvf_clear_keys(void);
 bool qvf_add_key(int key);

@@ -115,6 +115,10 @@ bool qvgui_raise_dialog(QVGUI_DIALOG *dialog);
 int qvgui_dialog_close_proc(QVGUI_ELEMENT *dialog);
 int qvgui_logic(void);
 void qvgui_render(void);
+// True when the dialogs on the stack look different from how qvgui_render
+// last drew them: a dialog was shown or closed, a player has a redraw
+// pending, or an element asked to be drawn again.
+bool qvgui_wants_redraw(void);
 int qvgui_get_active_dialogs(void);
 int qvgui_set_focus_element(QVGUI_ELEMENT *element);
 

@@ -17,6 +17,10 @@ namespace {
 
 const int STACK_STEP = 16;
 
+// Counts changes of the stack; the count when the stack was last drawn.
+unsigned stack_changes = 0;
+unsigned drawn_stack_changes = 0;
+
 bool make_room(void)
 {
     if (qvgui_dialog_players < qvgui_allocated_dialog_players)
@@ -54,6 +58,7 @@ void close_entry(int index)
     for (int i = index; i + 1 < qvgui_dialog_players; i++)
         qvgui_dialog_player[i] = qvgui_dialog_player[i + 1];
     qvgui_dialog_players--;
+    stack_changes++;
     qvgui_dialog_player[qvgui_dialog_players] = nullptr;
     if (qvgui_dialog_players > 0) {
         qvgui_resume_dialog(qvgui_dialog_player[qvgui_dialog_players - 1]);
@@ -115,6 +120,7 @@ bool show(QVGUI_DIALOG *dialog, ALLEGRO_EVENT_QUEUE *queue, int flags, void *use
         return false;
     }
     qvgui_dialog_player[qvgui_dialog_players++] = player;
+    stack_changes++;
     return true;
 }
 
@@ -227,6 +233,24 @@ void qvgui_render(void)
     qvgui_reap_players();
     for (int i = 0; i < qvgui_dialog_players; i++)
         qvgui_draw_dialog(qvgui_dialog_player[i]);
+    drawn_stack_changes = stack_changes;
+}
+
+bool qvgui_wants_redraw(void)
+{
+    QVGUI_LOCK_SCOPE lock;
+    qvgui_reap_players();
+    if (stack_changes != drawn_stack_changes)
+        return true; // a dialog came or went
+    for (int i = 0; i < qvgui_dialog_players; i++) {
+        const QVGUI_DIALOG_PLAYER *player = qvgui_dialog_player[i];
+        if (player->redraw)
+            return true;
+        for (int e = 0; player->dialog && player->dialog[e].proc; e++)
+            if (player->dialog[e].flags & QVGUI_D_DIRTY)
+                return true; // an element asked to be drawn again (a fade)
+    }
+    return false;
 }
 
 int qvgui_get_active_dialogs(void)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -57,6 +58,8 @@ protected:
     void TearDown() override
     {
         qvf_set_event_handler(nullptr);
+        qvf_logic_proc = nullptr; // no test after this one runs these
+        qvf_render_proc = nullptr;
         al_destroy_user_event_source(&source);
         al_destroy_event_queue(qvf_queue);
         al_destroy_timer(qvf_timer);
@@ -147,6 +150,84 @@ TEST_F(Loop, RenderWithoutFlipKeepsTheRedrawFlag)
     qvf_render(true);
     EXPECT_EQ(trace, "RR") << "no drawing while halted";
     qvf_halted = 0;
+}
+
+// Logic for a real timer: asks for one frame at tick 3 and stops once that
+// frame was shown and 40 ticks went by (or after 400 ticks at most).
+int ticks_run = 0;
+void ticking_logic(void *data)
+{
+    ticks_run++;
+    if (ticks_run == 3)
+        qvf_request_redraw();
+    if ((ticks_run >= 40 && !qvf_need_redraw) || ticks_run >= 400)
+        qvf_quit = true;
+    static_cast<std::string *>(data)->append("L");
+}
+
+TEST_F(Loop, IdleTicksDrawNothingAndARequestDrawsOneFrame)
+{
+    al_destroy_timer(qvf_timer);
+    qvf_timer = al_create_timer(0.002);
+    ASSERT_NE(qvf_timer, nullptr);
+    al_register_event_source(qvf_queue, al_get_timer_event_source(qvf_timer));
+    qvf_logic_proc = ticking_logic;
+    ticks_run = 0;
+    qvf_redraw_ticks = 0; // the first frames of the program are behind it
+    const double interval = qvf_redraw_interval;
+    qvf_redraw_interval = 0; // no frame just because time went by
+    qvf_run();
+    qvf_redraw_interval = interval;
+    al_stop_timer(qvf_timer);
+    EXPECT_GE(ticks_run, 40);
+    EXPECT_LT(ticks_run, 400) << "the requested frame was never shown";
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), 'R'), 1) << "only the requested frame: " << trace;
+}
+
+TEST_F(Loop, AnEventOtherThanATickDrawsTheFramesAfterTheNextTicks)
+{
+    // The handler turns each user event into a tick, so every tick here
+    // follows an event of its own: each is followed by a frame once the queue
+    // is empty, and QVF_REDRAW_TICKS ticks more would be too.
+    qvf_set_event_handler(handler);
+    qvf_redraw_ticks = 0;
+    emit(1);
+    quit_after_events = 1;
+    qvf_run();
+    EXPECT_EQ(trace, "LR");
+    EXPECT_EQ(qvf_redraw_ticks, QVF_REDRAW_TICKS - 1);
+}
+
+TEST_F(Loop, AnIdleLoopStillDrawsOnceInAWhile)
+{
+    // Nothing changes, yet a frame comes after qvf_redraw_interval seconds,
+    // in case the desktop lost the window's contents without a word.
+    al_destroy_timer(qvf_timer);
+    qvf_timer = al_create_timer(0.002);
+    ASSERT_NE(qvf_timer, nullptr);
+    al_register_event_source(qvf_queue, al_get_timer_event_source(qvf_timer));
+    const double interval = qvf_redraw_interval;
+    qvf_redraw_interval = 0.05;
+    qvf_redraw_ticks = 0;
+    qvf_render(true); // the last frame is now
+    trace.clear();
+    struct Stop {
+        static void logic(void *data)
+        {
+            std::string *t = static_cast<std::string *>(data);
+            t->append("L");
+            if (t->find('R') != std::string::npos || t->size() > 20000)
+                qvf_quit = true;
+        }
+    };
+    qvf_logic_proc = Stop::logic;
+    const double start = al_get_time();
+    qvf_run();
+    const double elapsed = al_get_time() - start;
+    qvf_redraw_interval = interval;
+    al_stop_timer(qvf_timer);
+    ASSERT_NE(trace.find('R'), std::string::npos) << "no frame came at all";
+    EXPECT_GE(elapsed, 0.05) << "the frame came before the interval was over";
 }
 
 TEST(StateStack, HoldsSixteenStates)
