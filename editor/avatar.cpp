@@ -79,6 +79,25 @@ ALLEGRO_BITMAP *pello_avatar_face_bitmap(const PELLO_AVATAR *avatar, int face)
     return list->bitmap[0];
 }
 
+ALLEGRO_BITMAP *pello_avatar_first_face_bitmap(const PELLO_AVATAR *avatar)
+{
+    ALLEGRO_BITMAP *first = nullptr;
+    for (int i = 0; i < PELLO_AVATAR_FACES && !first; i++)
+        first = pello_avatar_face_bitmap(avatar, i);
+    return first;
+}
+
+ALLEGRO_CONFIG *pello_create_tag_config(const PELLO_AVATAR *avatar)
+{
+    ALLEGRO_CONFIG *config = al_create_config();
+    if (config) {
+        al_set_config_value(config, "Tags", "name", avatar->name);
+        al_set_config_value(config, "Tags", "author", avatar->author);
+        al_set_config_value(config, "Tags", "comment", avatar->comment);
+    }
+    return config;
+}
+
 bool pello_build_avatar_from_source(PELLO_AVATAR *avatar)
 {
     ALLEGRO_BITMAP *image = source_image(avatar);
@@ -225,11 +244,7 @@ bool save_avatar_files(const PELLO_AVATAR *avatar, const char *filename, bool wi
 {
     if (!avatar || !filename)
         return false;
-    // Faces are as wide as face 0; should it be missing, as the first face
-    // that exists.
-    ALLEGRO_BITMAP *first = nullptr;
-    for (int i = 0; i < PELLO_AVATAR_FACES && !first; i++)
-        first = pello_avatar_face_bitmap(avatar, i);
+    ALLEGRO_BITMAP *first = pello_avatar_first_face_bitmap(avatar);
     if (!first)
         return false;
     int w = al_get_bitmap_width(first);
@@ -262,12 +277,9 @@ bool save_avatar_files(const PELLO_AVATAR *avatar, const char *filename, bool wi
     ok = pello_replace_close(&image_file) && ok;
     al_destroy_bitmap(image);
 
-    ALLEGRO_CONFIG *config = ok ? al_create_config() : nullptr;
+    ALLEGRO_CONFIG *config = ok ? pello_create_tag_config(avatar) : nullptr;
     ok = ok && config;
     if (ok) {
-        al_set_config_value(config, "Tags", "name", avatar->name);
-        al_set_config_value(config, "Tags", "author", avatar->author);
-        al_set_config_value(config, "Tags", "comment", avatar->comment);
         ok = pello_replace_begin(&tag_file, beside(filename, ".ini").c_str());
         ok = ok && al_save_config_file_f(tag_file.file, config);
         ok = pello_replace_close(&tag_file) && ok;

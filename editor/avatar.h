@@ -67,3 +67,11 @@ void pello_destroy_avatar(PELLO_AVATAR *avatar);
 
 // The face bitmap the editor draws on, or null when the face is missing.
 ALLEGRO_BITMAP *pello_avatar_face_bitmap(const PELLO_AVATAR *avatar, int face);
+
+// The bitmap of the first face that exists, whose size every face has; null
+// when there is none.
+ALLEGRO_BITMAP *pello_avatar_first_face_bitmap(const PELLO_AVATAR *avatar);
+
+// A new tag file (section Tags: name, author, comment) holding the avatar's
+// tags, for the caller to save and destroy; null when out of memory.
+ALLEGRO_CONFIG *pello_create_tag_config(const PELLO_AVATAR *avatar);

@@ -143,13 +143,10 @@ bool write_png(const char *path, const std::vector<uint8_t> &lines, int w, int h
 bool write_tags(const PELLO_AVATAR *avatar, const char *path)
 {
     ALLEGRO_PATH *tag_path = al_create_path(path);
-    ALLEGRO_CONFIG *config = tag_path ? al_create_config() : nullptr;
+    ALLEGRO_CONFIG *config = tag_path ? pello_create_tag_config(avatar) : nullptr;
     bool ok = config != nullptr;
     if (ok) {
         al_set_path_extension(tag_path, ".ini");
-        al_set_config_value(config, "Tags", "name", avatar->name);
-        al_set_config_value(config, "Tags", "author", avatar->author);
-        al_set_config_value(config, "Tags", "comment", avatar->comment);
         ok = al_save_config_file(al_path_cstr(tag_path, ALLEGRO_NATIVE_PATH_SEP), config);
     }
     if (config)
@@ -165,10 +162,7 @@ bool undo_write_snapshot(const PELLO_AVATAR *avatar, const char *path)
 {
     if (!avatar || !path)
         return false;
-    // Faces are as wide and high as the first face that exists.
-    ALLEGRO_BITMAP *first = nullptr;
-    for (int i = 0; i < PELLO_AVATAR_FACES && !first; i++)
-        first = pello_avatar_face_bitmap(avatar, i);
+    ALLEGRO_BITMAP *first = pello_avatar_first_face_bitmap(avatar);
     if (!first)
         return false;
     const int w = al_get_bitmap_width(first), h = al_get_bitmap_height(first);
