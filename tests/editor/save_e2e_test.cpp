@@ -85,82 +85,56 @@ protected:
              "mouseup", "1", "sleep", "0.3"});
     }
 
+    // Picks the palette colour of column `column` (of the top row) with the
+    // left button: 0 is the transparent colour, 1 black.
+    void pick(int column) { click_at(ox + zoom * (323 + 8 * column + 4), oy + zoom * (T + 32 + 4)); }
+    // A click with the pencil on pixel (px, py) of the face.
+    void click_canvas(int px, int py) { click_at(ox + zoom * (5 * px + 2), oy + zoom * (T + 5 * py + 2)); }
+
     // A black pixel at (20, 20) of the face with the pencil.
     void draw_dot()
     {
-        click_at(ox + zoom * (323 + 8 + 4), oy + zoom * (T + 32 + 4));
-        click_at(ox + zoom * (5 * 20 + 2), oy + zoom * (T + 5 * 20 + 2));
+        pick(1);
+        click_canvas(20, 20);
     }
 
+    // Ctrl+key to the editor, once its window has the keyboard focus (after
+    // a dialog closes the window manager gives it back).
     void ctrl(const char *key)
     {
+        ASSERT_TRUE(test_wait_for_focus(child.pid, title, 30)) << "the editor has the keyboard focus";
         run({"keydown", "Control_L", "sleep", "0.1", "keydown", key, "sleep", "0.1", "keyup", key, "sleep", "0.1",
              "keyup", "Control_L"});
     }
 
-    // xdotool arguments finding a shown window of the editor by its title.
-    std::vector<std::string> search(const std::string &pattern) const
-    {
-        return {"search", "--all", "--onlyvisible", "--pid", std::to_string(child.pid), "--name", pattern};
-    }
-
-    // Waits until a shown window of the editor's titled as `pattern` says
-    // is there (or, with `shown` false, is gone).
-    bool wait_window(const std::string &pattern, bool shown, double seconds = 30)
-    {
-        for (int i = 0; i < seconds * 10; i++) {
-            if (test_xdotool(x, search(pattern)) == shown)
-                return true;
-            usleep(100000);
-        }
-        return false;
-    }
-
     // The yes/no question the editor asks is a window of its own titled
     // with the program's name.
-    bool question_shown(double seconds = 30) { return wait_window("^Pello Deluxe Avatar Editor$", true, seconds); }
+    static constexpr const char *question = "Pello Deluxe Avatar Editor";
+    bool question_shown(double seconds = 30) { return test_wait_for_shown_window(child.pid, question, true, seconds); }
 
-    // Answers the question: Escape closes it unanswered, which is No; for
-    // Yes, Tab moves the focus from No to Yes and Return presses it. GTK takes
-    // keys only once it has drawn and focused the dialog, which on a busy
-    // machine may be well after the window is shown: while the question is
-    // still there after a few seconds, the window is brought forward and the
-    // keys pressed again (a Tab taken without its Return would then answer
-    // No, which the test sees as a failure, never as a pass).
+    // Presses the question's Yes or No button with its mnemonic (Alt+Y,
+    // Alt+N), as a user at the keyboard would, once the question has the
+    // keyboard focus: keys typed earlier go to the window that had it. Then
+    // waits until the question is gone.
     void answer(bool yes)
     {
-        const std::string question = "^Pello Deluxe Avatar Editor$";
-        bool closed = false;
-        for (int attempt = 0; attempt < 10 && !closed; attempt++) {
-            // Keys chained after a search would go to the found window as
-            // sent events, which GTK ignores: they are typed separately.
-            std::vector<std::string> activate = search(question);
-            for (const char *a : {"windowactivate", "--sync", "%1"})
-                activate.push_back(a);
-            test_xdotool(x, activate);
-            std::vector<std::string> keys = {"sleep", "0.3", "key", "--delay", "200"};
-            if (yes) {
-                keys.push_back("Tab");
-                keys.push_back("Return");
-            } else {
-                keys.push_back("Escape");
-            }
-            test_xdotool(x, keys);
-            closed = wait_window(question, false, 3);
-        }
-        ASSERT_TRUE(closed) << "the question closes";
+        ASSERT_TRUE(test_wait_for_focus(child.pid, question, 30)) << "the question takes the keyboard focus";
+        const char *button = yes ? "y" : "n";
+        run({"keydown", "Alt_L", "keydown", button, "sleep", "0.1", "keyup", button, "keyup", "Alt_L"});
+        ASSERT_TRUE(test_wait_for_shown_window(child.pid, question, false, 30)) << "the answer closes the question";
     }
 
-    // Save As (Ctrl+A) through the GTK file chooser with a full path typed.
+    // Save As (Ctrl+A) through the GTK file chooser with a full path typed
+    // into its name field, which has the focus when the chooser opens.
     void save_as(const std::string &path)
     {
         ctrl("a");
-        ASSERT_TRUE(wait_window("^Save Avatar As$", true)) << "the file chooser opens";
-        usleep(500000); // its name field takes the focus
+        ASSERT_TRUE(test_wait_for_shown_window(child.pid, "Save Avatar As", true, 30)) << "the file chooser opens";
+        ASSERT_TRUE(test_wait_for_focus(child.pid, "Save Avatar As", 30)) << "the chooser takes the keyboard focus";
         run({"key", "--delay", "100", "ctrl+a"});
         run({"type", "--delay", "30", path});
         run({"sleep", "0.3", "key", "Return"});
-        ASSERT_TRUE(wait_window("^Save Avatar As$", false)) << "the file chooser closes";
+        ASSERT_TRUE(test_wait_for_shown_window(child.pid, "Save Avatar As", false, 30)) << "the file chooser closes";
     }
 
     TestRGBA pixel_of(const std::string &path, int px, int py)
@@ -202,6 +176,62 @@ TEST_F(SaveEndToEnd, SaveAsOntoAnExistingAvatarAsksFirst)
     EXPECT_EQ(pixel_of(file("bob.png"), 20, 20), (TestRGBA{0, 0, 0, 255})) << "the new picture";
     EXPECT_EQ(test_read_file(file("bob.ini")).find("Old Bob"), std::string::npos) << "the new tags";
     EXPECT_EQ(test_dir_entries(dir), (std::set<std::string>{"bob.png", "bob.ini", "bob.qva"}));
+}
+
+// An avatar opened from a BMP, which cannot keep transparency, is saved as
+// face.png beside it. A different face.png there is another picture: the
+// editor asks first; No writes nothing and leaves the avatar unsaved, Yes
+// replaces it, and from then on the PNG is the avatar's file. The BMP is never
+// written.
+TEST_F(SaveEndToEnd, BmpAvatarIsSavedAsAPngBesideItAskingBeforeReplacingOne)
+{
+    ASSERT_TRUE(test_write_image(file("face.bmp"), 256, 58, 0,
+                                 [](int px, int py) { return avatar_test_color(px / 64, px % 64, py); }));
+    ASSERT_TRUE(test_write_image(file("face.png"), 256, 58, 0,
+                                 [](int, int) { return al_map_rgba(10, 200, 30, 255); }));
+    const std::string bmp = test_read_file(file("face.bmp"));
+    const std::string other = test_read_file(file("face.png"));
+    start({file("face.bmp")}, "face.bmp");
+    draw_dot();
+    pick(0);
+    click_canvas(30, 20); // erased: a pixel a BMP could not keep
+    ASSERT_TRUE(retitled("*face.bmp"));
+
+    ctrl("s");
+    ASSERT_TRUE(question_shown()) << "replacing the other face.png is asked about";
+    answer(false);
+    // The editor has done with that save once it asks again; only then are
+    // the files looked at, so a late write would be seen.
+    ctrl("s");
+    ASSERT_TRUE(question_shown()) << "No: still unsaved, so saving asks again";
+    EXPECT_EQ(test_read_file(file("face.png")), other) << "No replaced nothing";
+    EXPECT_EQ(test_read_file(file("face.bmp")), bmp);
+    EXPECT_EQ(test_dir_entries(dir), (std::set<std::string>{"face.bmp", "face.png"}));
+    EXPECT_TRUE(retitled("*face.bmp", 5)) << "No: unsaved, still the BMP";
+
+    answer(true);
+    ASSERT_TRUE(retitled("face.png")) << "Yes: saved as the PNG, which is edited from now on";
+    EXPECT_EQ(test_read_file(file("face.bmp")), bmp) << "the BMP stays as it was";
+    EXPECT_EQ(pixel_of(file("face.png"), 20, 20), (TestRGBA{0, 0, 0, 255})) << "the black dot";
+    EXPECT_EQ(pixel_of(file("face.png"), 30, 20), (TestRGBA{0, 0, 0, 0})) << "the erased pixel stays transparent";
+    unsigned char r, g, b;
+    al_unmap_rgb(avatar_test_color(0, 21, 20), &r, &g, &b);
+    EXPECT_EQ(pixel_of(file("face.png"), 21, 20), (TestRGBA{r, g, b, 255})) << "the rest of the picture";
+    al_unmap_rgb(avatar_test_color(3, 5, 7), &r, &g, &b);
+    EXPECT_EQ(pixel_of(file("face.png"), 3 * 64 + 5, 7), (TestRGBA{r, g, b, 255})) << "and of the other faces";
+    EXPECT_EQ(test_dir_entries(dir), (std::set<std::string>{"face.bmp", "face.png", "face.ini", "face.qva"}));
+
+    // The PNG is the file being edited now: saving again writes it without a
+    // question (one would hold the save, and the title would keep its marker).
+    const std::string first_save = test_read_file(file("face.png"));
+    pick(1);
+    click_canvas(40, 20);
+    ASSERT_TRUE(retitled("*face.png"));
+    ctrl("s");
+    ASSERT_TRUE(retitled("face.png")) << "saved without a question";
+    EXPECT_NE(test_read_file(file("face.png")), first_save);
+    EXPECT_EQ(pixel_of(file("face.png"), 40, 20), (TestRGBA{0, 0, 0, 255}));
+    EXPECT_EQ(test_read_file(file("face.bmp")), bmp);
 }
 
 } // namespace

@@ -250,3 +250,37 @@ bool test_wait_for_shown_window(int pid, const std::string &title, bool shown, d
     XCloseDisplay(dpy);
     return now == shown;
 }
+
+bool test_wait_for_focus(int pid, const std::string &title, double seconds)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    const Window root = DefaultRootWindow(dpy);
+    bool focused = false;
+    for (double waited = 0; waited < seconds && !focused; waited += 0.1) {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &w, &revert);
+        // From the focused window up to the top: one of them is the titled
+        // one (a toolkit may focus a window inside its dialog).
+        while (!focused && w != None && w != PointerRoot && w != root) {
+            char *name = nullptr;
+            if (XFetchName(dpy, w, &name) && name) {
+                focused = title == name && window_pid(dpy, w) == pid;
+                XFree(name);
+            }
+            Window r, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy, w, &r, &parent, &children, &n))
+                break;
+            if (children)
+                XFree(children);
+            w = parent;
+        }
+        if (!focused)
+            usleep(100000);
+    }
+    XCloseDisplay(dpy);
+    return focused;
+}

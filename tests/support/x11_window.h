@@ -38,3 +38,8 @@ bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame
 // (`shown` false); true when it came to be so in time. For the program's
 // own message boxes and file choosers.
 bool test_wait_for_shown_window(int pid, const std::string &title, bool shown, double seconds);
+
+// Waits up to `seconds` for the keyboard focus to be in a window titled
+// `title` of process `pid` (the window itself or one inside it); true when it
+// came there in time. Keys typed before a dialog has the focus go elsewhere.
+bool test_wait_for_focus(int pid, const std::string &title, double seconds);
