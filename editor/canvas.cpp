@@ -28,12 +28,12 @@ void app_rebuild_canvas(APP_STATE *app)
             al_draw_bitmap(app->float_background, 0, 0, 0);
         al_draw_filled_rectangle(app->select_left, app->select_top, app->select_right, app->select_bottom,
                                  app_transparent());
-        app_blend_over();
-        al_draw_bitmap(app->float_bitmap, app->float_left, app->float_top, 0);
     } else if (ALLEGRO_BITMAP *face = app_face_bitmap(app)) {
         al_draw_bitmap(face, 0, 0, 0);
     }
     app_end_paint(&state);
+    if (app->float_bitmap)
+        app_draw_over(app->canvas, app->float_bitmap, app->float_left, app->float_top);
 }
 
 void app_logic(void *data)
@@ -153,9 +153,8 @@ void app_unselect(APP_STATE *app)
             al_draw_bitmap(app->float_background, 0, 0, 0);
             al_draw_filled_rectangle(app->select_left, app->select_top, app->select_right, app->select_bottom,
                                      app_transparent());
-            app_blend_over();
-            al_draw_bitmap(app->float_bitmap, app->float_left, app->float_top, 0);
             app_end_paint(&state);
+            app_draw_over(app->float_target, app->float_bitmap, app->float_left, app->float_top);
         }
         al_destroy_bitmap(app->float_bitmap);
         app->float_bitmap = nullptr;

@@ -203,6 +203,50 @@ TEST_F(Selection, FloatPutDownUnmovedKeepsEveryPixel)
     }
 }
 
+// A lifted float dragged onto other pixels and put down: where it lands on
+// transparent pixels each of its pixels keeps its four bytes; over the
+// picture it is laid on as a half-transparent colour is, so a red of half
+// alpha over opaque blue gives a purple of half of each, never a brighter
+// red; its transparent pixels leave the picture as it was, whatever colour
+// bytes they carry. The canvas shows while it floats what the commit writes.
+TEST_F(Selection, MovedFloatIsLaidOverThePictureWithItsOwnAlpha)
+{
+    const TestRGBA lifted[] = {{255, 0, 0, 128}, {40, 50, 60, 0}, {10, 20, 30, 255}, {200, 100, 50, 64}};
+    struct {
+        const char *what;
+        TestRGBA under;
+        TestRGBA put_down[4];
+    } cases[] = {
+        {"over transparent pixels", {0, 0, 0, 0}, {{255, 0, 0, 128}, {0, 0, 0, 0}, {10, 20, 30, 255}, {200, 100, 50, 64}}},
+        {"over transparent pixels with colour bytes", {9, 8, 7, 0},
+         {{255, 0, 0, 128}, {9, 8, 7, 0}, {10, 20, 30, 255}, {200, 100, 50, 64}}},
+        {"over opaque blue", {0, 0, 255, 255}, {{128, 0, 127, 255}, {0, 0, 255, 255}, {10, 20, 30, 255}, {50, 25, 204, 255}}},
+        {"over half-transparent blue", {0, 0, 255, 128},
+         {{170, 0, 85, 192}, {0, 0, 255, 128}, {10, 20, 30, 255}, {80, 40, 173, 160}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test_fill(face(), 0, 0, 64, 58, test_rgba(0, 0, 0, 0));
+        for (int i = 0; i < 4; i++) {
+            test_fill(face(), 10 + i, 10, 1, 1, test_rgba(lifted[i].r, lifted[i].g, lifted[i].b, lifted[i].a));
+            test_fill(face(), 40 + i, 30, 1, 1, test_rgba(c.under.r, c.under.g, c.under.b, c.under.a));
+        }
+        select(10, 10, 14, 11);
+        drag(TEST_LEFT, {{11, 10}, {41, 30}}); // moved by (30, 20)
+        ASSERT_NE(app.float_bitmap, nullptr);
+        qvf_mouse_x = 400;
+        qvf_mouse_y = 340;
+        tick();
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(test_pixel(app.canvas, 40 + i, 30), c.put_down[i]) << "floating, pixel " << i;
+        app_unselect(&app);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(test_pixel(face(), 40 + i, 30), c.put_down[i]) << "put down, pixel " << i;
+            EXPECT_EQ(test_pixel(face(), 10 + i, 10), (TestRGBA{0, 0, 0, 0})) << "the hole, pixel " << i;
+        }
+    }
+}
+
 using Palette = EditorState;
 
 TEST_F(Palette, PickingColoursWithEitherButton)
