@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,14 +105,47 @@ protected:
     unsigned swatch_color(int column, int row) { return rgb_of(al_get_pixel(palette, 8 * column + 4, 8 * row + 4)); }
     void key(const char *name) { run({"keydown", name, "sleep", "0.1", "keyup", name, "sleep", "0.15"}); }
 
-    void look()
+    // A colour the screen must show at the middle of a virtual pixel, and
+    // what it stands for.
+    struct Sight {
+        int vx, vy;
+        unsigned want;
+        std::string what;
+    };
+    Sight shows(int vx, int vy, unsigned want, const std::string &what = "") const { return {vx, vy, want, what}; }
+    Sight on_canvas(int cx, int cy, unsigned want, const std::string &what = "") const
     {
-        usleep(200000);
-        ASSERT_TRUE(test_grab_screen(ox, oy, zoom * 408, zoom * 424, &screen));
+        return {5 * cx + 2, T + 5 * cy + 2, want,
+                what + " at canvas pixel " + std::to_string(cx) + "," + std::to_string(cy)};
+    }
+    Sight on_preview(int face, int px, int py, unsigned want, const std::string &what = "") const
+    {
+        return {8 + 80 * face + px, T + 5 * 58 + 14 + py, want,
+                what + " at pixel " + std::to_string(px) + "," + std::to_string(py) + " of preview " +
+                    std::to_string(face)};
+    }
+
+    // Grabs the drawing area until it shows every sight: the editor draws
+    // what the input did a few ticks after it, and later on a busy machine;
+    // a frame in the middle of a stroke may show the canvas before the face
+    // previews. Then checks each on the last grab, so a failure names what
+    // never came.
+    void look(const std::vector<Sight> &sights)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool all = false;
+        do {
+            ASSERT_TRUE(test_grab_screen(ox, oy, zoom * 408, zoom * 424, &screen));
+            all = true;
+            for (const Sight &s : sights)
+                all = all && at(s.vx, s.vy) == s.want;
+            if (!all)
+                usleep(50000);
+        } while (!all && std::chrono::steady_clock::now() < deadline);
+        for (const Sight &s : sights)
+            EXPECT_EQ(at(s.vx, s.vy), s.want) << s.what;
     }
     unsigned at(int vx, int vy) const { return screen.at(zoom * vx + 1, zoom * vy + 1); }
-    unsigned canvas(int cx, int cy) const { return at(5 * cx + 2, T + 5 * cy + 2); }
-    unsigned preview(int face, int px, int py) const { return at(8 + 80 * face + px, T + 5 * 58 + 14 + py); }
     unsigned checker(int vx, int vy, int grid_x, int grid_y) const
     {
         const int w = al_get_bitmap_width(checkerboard), h = al_get_bitmap_height(checkerboard);
@@ -137,12 +171,11 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     ASSERT_TRUE(placed) << "the window is shown and stays in place";
 
     // After start: Pencil, face 0, transparent colours on both buttons.
-    look();
-    EXPECT_EQ(at(1, 1), rgb_of(al_get_pixel(strip0, 1, 1))) << "the strip with Pencil selected";
-    EXPECT_NE(at(1, 1), rgb_of(al_get_pixel(strip1, 1, 1)));
-    EXPECT_EQ(at(338, T + 16), checker(338, T + 16, 323, T + 3)) << "left colour transparent";
-    EXPECT_EQ(at(372, T + 16), checker(372, T + 16, 357, T + 3)) << "right colour transparent";
-    EXPECT_EQ(canvas(10, 10), checker(52, T + 52, 0, T)) << "a blank face";
+    ASSERT_NE(rgb_of(al_get_pixel(strip0, 1, 1)), rgb_of(al_get_pixel(strip1, 1, 1)));
+    look({shows(1, 1, rgb_of(al_get_pixel(strip0, 1, 1)), "the strip with Pencil selected"),
+          shows(338, T + 16, checker(338, T + 16, 323, T + 3), "left colour transparent"),
+          shows(372, T + 16, checker(372, T + 16, 357, T + 3), "right colour transparent"),
+          on_canvas(10, 10, checker(52, T + 52, 0, T), "a blank face")});
 
     // Face 0: skin everywhere with Fill.
     const unsigned skin = swatch_color(5, 2), black = swatch_color(1, 0), red = swatch_color(5, 6),
@@ -150,36 +183,25 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     pick(0, 5, 2);
     tool(2);
     drag(0, {{30, 30}});
-    look();
-    EXPECT_EQ(at(338, T + 16), skin) << "left swatch";
-    EXPECT_EQ(canvas(0, 0), skin);
-    EXPECT_EQ(canvas(63, 57), skin);
-    EXPECT_EQ(preview(0, 0, 0), skin);
-    EXPECT_EQ(preview(0, 63, 57), skin);
+    look({shows(338, T + 16, skin, "left swatch"), on_canvas(0, 0, skin), on_canvas(63, 57, skin),
+          on_preview(0, 0, 0, skin), on_preview(0, 63, 57, skin)});
 
     // Black eyes with Filled Circle.
     pick(0, 1, 0);
     tool(7);
     drag(0, {{16, 14}, {20, 18}, {24, 22}});
     drag(0, {{48, 22}, {40, 14}});
-    look();
-    EXPECT_EQ(canvas(20, 18), black);
-    EXPECT_EQ(canvas(44, 18), black);
-    EXPECT_EQ(canvas(16, 14), skin) << "the box's corner is outside the circle";
-    EXPECT_EQ(preview(0, 20, 18), black);
+    look({on_canvas(20, 18, black), on_canvas(44, 18, black),
+          on_canvas(16, 14, skin, "the box's corner is outside the circle"), on_preview(0, 20, 18, black),
+          on_preview(0, 44, 18, black)});
 
     // A red mouth with Line (key 2) and the right button.
     pick(1, 5, 6);
     key("2");
     drag(1, {{20, 44}, {30, 44}, {44, 44}});
-    look();
-    EXPECT_EQ(at(372, T + 16), red) << "right swatch";
-    EXPECT_EQ(at(1, 1), rgb_of(al_get_pixel(strip1, 1, 1))) << "Line selected";
-    for (int cx : {20, 32, 44})
-        EXPECT_EQ(canvas(cx, 44), red) << cx;
-    EXPECT_EQ(canvas(32, 43), skin);
-    EXPECT_EQ(canvas(32, 45), skin);
-    EXPECT_EQ(canvas(45, 44), skin);
+    look({shows(372, T + 16, red, "right swatch"), shows(1, 1, rgb_of(al_get_pixel(strip1, 1, 1)), "Line selected"),
+          on_canvas(20, 44, red), on_canvas(32, 44, red), on_canvas(44, 44, red), on_canvas(32, 43, skin),
+          on_canvas(32, 45, skin), on_canvas(45, 44, skin), on_preview(0, 44, 44, red)});
 
     // Pencil (key 1): two freckles.
     key("1");
@@ -189,22 +211,14 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     pick(0, 3, 3);
     tool(4);
     drag(0, {{4, 2}, {30, 5}, {59, 7}});
-    look();
-    EXPECT_EQ(canvas(28, 32), black);
-    EXPECT_EQ(canvas(36, 32), black);
-    EXPECT_EQ(canvas(32, 32), skin);
-    EXPECT_EQ(canvas(4, 2), brown);
-    EXPECT_EQ(canvas(59, 7), brown);
-    EXPECT_EQ(canvas(3, 2), skin);
-    EXPECT_EQ(canvas(60, 7), skin);
-    EXPECT_EQ(canvas(4, 8), skin);
+    look({on_canvas(28, 32, black, "a freckle"), on_canvas(36, 32, black, "a freckle"), on_canvas(32, 32, skin),
+          on_canvas(4, 2, brown), on_canvas(59, 7, brown), on_canvas(3, 2, skin), on_canvas(60, 7, skin),
+          on_canvas(4, 8, skin), on_preview(0, 4, 2, brown), on_preview(0, 59, 7, brown)});
 
     // Face 1 with the Right key: blank, face 0's preview keeps its picture.
     key("Right");
-    look();
-    EXPECT_EQ(canvas(10, 10), checker(52, T + 52, 0, T));
-    EXPECT_EQ(preview(0, 4, 2), brown);
-    EXPECT_EQ(preview(0, 44, 18), black);
+    look({on_canvas(10, 10, checker(52, T + 52, 0, T), "face 1 is blank"), on_preview(0, 4, 2, brown),
+          on_preview(0, 44, 18, black)});
 
     pick(0, 6, 4);
     tool(2);
@@ -215,28 +229,22 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     drag(0, {{38, 12}, {50, 24}});
     tool(3);
     drag(1, {{16, 36}, {48, 48}});
-    look();
-    EXPECT_EQ(canvas(0, 0), yellow);
-    EXPECT_EQ(canvas(20, 12), black) << "top of the circle";
-    EXPECT_EQ(canvas(20, 18), yellow) << "inside the circle";
-    EXPECT_EQ(canvas(16, 36), red);
-    EXPECT_EQ(canvas(48, 48), red);
-    EXPECT_EQ(canvas(32, 42), yellow);
-    EXPECT_EQ(preview(1, 16, 36), red);
-    EXPECT_EQ(preview(0, 16, 36), skin);
+    look({on_canvas(0, 0, yellow), on_canvas(20, 12, black, "top of the circle"),
+          on_canvas(20, 18, yellow, "inside the circle"), on_canvas(16, 36, red), on_canvas(48, 48, red),
+          on_canvas(32, 42, yellow), on_preview(1, 16, 36, red), on_preview(1, 48, 48, red),
+          on_preview(0, 16, 36, skin)});
 
     // Select around the second eye and drag it by (2, 3): it floats there,
     // outlined, with a yellow-less hole where it was.
     key("9");
     drag(0, {{36, 10}, {53, 27}});
     drag(0, {{44, 18}, {45, 20}, {46, 21}});
-    run({"mousemove", sx(5 * 20 + 2), sy(T + 5 * 12 + 2), "sleep", "0.3"});
-    look();
-    EXPECT_EQ(canvas(46, 15), black) << "the moved top of the eye";
-    EXPECT_EQ(canvas(44, 12), checker(5 * 44 + 2, T + 5 * 12 + 2, 0, T)) << "the hole";
-    EXPECT_EQ(at(5 * 38, T + 5 * 20), 0u) << "the outline's black line";
-    EXPECT_EQ(at(5 * 38 + 1, T + 5 * 20), 0xffffffu) << "the outline's white line";
-    EXPECT_EQ(at(374, 389), black) << "the magnifier shows the pixel under the pointer";
+    run({"mousemove", sx(5 * 20 + 2), sy(T + 5 * 12 + 2)});
+    look({on_canvas(46, 15, black, "the moved top of the eye"),
+          on_canvas(44, 12, checker(5 * 44 + 2, T + 5 * 12 + 2, 0, T), "the hole"),
+          shows(5 * 38, T + 5 * 20, 0u, "the outline's black line"),
+          shows(5 * 38 + 1, T + 5 * 20, 0xffffffu, "the outline's white line"),
+          shows(374, 389, black, "the magnifier shows the pixel under the pointer")});
 
     if (const char *shot = getenv("PLD_SCREENSHOT")) {
         EXPECT_TRUE(test_save_grab(screen, shot));

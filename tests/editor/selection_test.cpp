@@ -217,10 +217,12 @@ TEST_F(Selection, MovedFloatIsLaidOverThePictureWithItsOwnAlpha)
         TestRGBA under;
         TestRGBA put_down[4];
     } cases[] = {
-        {"over transparent pixels", {0, 0, 0, 0}, {{255, 0, 0, 128}, {0, 0, 0, 0}, {10, 20, 30, 255}, {200, 100, 50, 64}}},
+        {"over transparent pixels", {0, 0, 0, 0},
+         {{255, 0, 0, 128}, {0, 0, 0, 0}, {10, 20, 30, 255}, {200, 100, 50, 64}}},
         {"over transparent pixels with colour bytes", {9, 8, 7, 0},
          {{255, 0, 0, 128}, {9, 8, 7, 0}, {10, 20, 30, 255}, {200, 100, 50, 64}}},
-        {"over opaque blue", {0, 0, 255, 255}, {{128, 0, 127, 255}, {0, 0, 255, 255}, {10, 20, 30, 255}, {50, 25, 204, 255}}},
+        {"over opaque blue", {0, 0, 255, 255},
+         {{128, 0, 127, 255}, {0, 0, 255, 255}, {10, 20, 30, 255}, {50, 25, 204, 255}}},
         {"over half-transparent blue", {0, 0, 255, 128},
          {{170, 0, 85, 192}, {0, 0, 255, 128}, {10, 20, 30, 255}, {80, 40, 173, 160}}},
     };
