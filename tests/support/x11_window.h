@@ -38,3 +38,16 @@ bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame
 // (`shown` false); true when it came to be so in time. For the program's
 // own message boxes and file choosers.
 bool test_wait_for_shown_window(int pid, const std::string &title, bool shown, double seconds);
+
+// The pop-up windows on the screen (menus, completion lists): mapped windows
+// the window manager leaves alone (override-redirect), in stacking order,
+// with their screen rectangles.
+struct TestPopup {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::vector<TestPopup> test_popups();
+
+// Waits up to `seconds` for the window titled `title` of process `pid` to
+// be the window manager's active window (the one keys go to); true when it
+// came to be.
+bool test_wait_for_active_window(int pid, const std::string &title, double seconds);
