@@ -22,23 +22,25 @@
 #include <string>
 #include <vector>
 
-// The editor's menu bar as the editor builds it (made once per program; the
-// framework's menu tables then describe it).
+// The editor's menu bar as the editor builds it, made again on each call
+// (the framework's menu tables then describe it, whatever other tests of the
+// same program built meanwhile).
 inline const APP_STATE &menu_definition()
 {
-    static const APP_STATE *app = [] {
-        APP_STATE *a = new APP_STATE();
-        qvf_reset_menus();
-        app_setup_menus(a);
-        return a;
-    }();
+    static APP_STATE *app = nullptr;
+    if (app && app->menu_bar)
+        al_destroy_menu(app->menu_bar);
+    delete app;
+    app = new APP_STATE();
+    qvf_reset_menus();
+    app_setup_menus(app);
     return *app;
 }
 
-// The id of the item at `index` of `menu` (0 for a separator or none).
+// The id of the item at `index` of `menu` of the menu definition (0 for a
+// separator or none).
 inline int menu_item_id(ALLEGRO_MENU *menu, int index)
 {
-    menu_definition();
     for (int id = 1; id < qvf_current_menu_id; id++) {
         ALLEGRO_MENU *found = nullptr;
         int at = -1;
