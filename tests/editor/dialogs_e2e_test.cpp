@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 #include "support/x11_window.h"
 #include "support/x_session.h"
+#include "tests/editor/menu_driver.h"
 
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
@@ -151,27 +152,12 @@ protected:
     }
     void key(const char *name) { run({"keydown", name, "sleep", "0.1", "keyup", name, "sleep", "0.3"}); }
 
-    // Opens menu n of the bar (0 File, 1 Edit, 2 Tool, 3 Image, 4 Help): a
-    // click on File in the menu bar above the drawing area, then Right.
-    void open_menu(int n)
+    // Chooses the item running `command` from the menu bar, the items running
+    // `disabled` being greyed out at the moment (menu_driver.h).
+    void choose(QVF_MENU_PROC command, const std::vector<QVF_MENU_PROC> &disabled = {})
     {
-        TestWindowFrame frame;
-        ASSERT_TRUE(test_window_frame(child.pid, title, &frame));
-        ASSERT_GT(oy - frame.y, 10) << "a menu bar above the drawing area";
-        click_at(frame.x + 20, (frame.y + oy) / 2);
-        for (int i = 0; i < n; i++)
-            key("Right");
-    }
-    // Chooses an item of menu n: `downs` times Down from the top, or Up
-    // once for the last item (downs < 0).
-    void choose(int menu, int downs)
-    {
-        open_menu(menu);
-        if (downs < 0)
-            key("Up");
-        for (int i = 0; i < downs; i++)
-            key("Down");
-        key("Return");
+        std::string why;
+        ASSERT_TRUE(menu_choose({&x, child.pid, title, oy}, command, disabled, &why)) << why;
     }
 
     // Waits until the window has its menu bar above the drawing area (it
@@ -191,16 +177,6 @@ protected:
             usleep(100000);
         }
         return false;
-    }
-
-    // Chooses an item as choose() does, leaving the wait for what it shows
-    // to the caller.
-    void pick(int menu, int downs)
-    {
-        open_menu(menu);
-        for (int i = 0; i < downs; i++)
-            key("Down");
-        key("Return");
     }
 
     // The window manager's close button.
@@ -261,7 +237,7 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
     ASSERT_FALSE(shown(about));
     const unsigned under_about = screen.at(about->elements[0].x + 5, about->elements[0].y + about->elements[0].h / 2);
 
-    choose(4, -1); // Help > About, the last item
+    choose(ui_menu_proc_help_about);
     EXPECT_TRUE(showing(about)) << "Help > About shows the about box";
     save_shot(about, "dialog-about.png");
     click_element(about, 3); // Okay
@@ -269,7 +245,7 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
     EXPECT_EQ(screen.at(about->elements[0].x + 5, about->elements[0].y + about->elements[0].h / 2), under_about)
         << "the editor shows again";
 
-    choose(0, 5); // File > New, Open, Save, Save As, Edit Tags
+    choose(ui_menu_proc_file_edit_tags);
     ASSERT_TRUE(showing(tags)) << "File > Edit Tags shows the tags dialog";
     click_element(tags, 2); // the Name field
     ASSERT_TRUE(test_grab_screen(ox, oy, area_w, area_h, &screen));
@@ -288,7 +264,7 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
     EXPECT_TRUE(showing(tags, false));
     EXPECT_TRUE(retitled("*Untitled")) << "changed tags are an unsaved change";
 
-    choose(0, 4); // File > Save As
+    choose(ui_menu_proc_file_save_as);
     ASSERT_TRUE(test_wait_for_titled_window(child.pid, "Save Avatar As", 60)) << "the file chooser opens";
     const std::string base = dir + "/zoe";
     run({"key", "--delay", "100", "ctrl+a"});
@@ -326,7 +302,7 @@ TEST_F(DialogsEndToEnd, TypingIntoACommentThatStartsWithAStrayByteKeepsToItsBuff
     ASSERT_TRUE(wait_for_menu_bar(30));
     const QVGUI_DIALOG *tags = layout.tags_dialog;
 
-    pick(0, 5); // File > Edit Tags
+    choose(ui_menu_proc_file_edit_tags);
     ASSERT_TRUE(wait_showing(tags, true, 10)) << "File > Edit Tags shows the tags dialog";
     click_element(tags, 2); // the Name field, then Tab, Tab to Comment
     key("Tab");
@@ -340,7 +316,7 @@ TEST_F(DialogsEndToEnd, TypingIntoACommentThatStartsWithAStrayByteKeepsToItsBuff
     ASSERT_TRUE(retitled("*face.png", 20)) << "the comment changed";
 
     const std::string before = test_read_file(dir + "/face.ini");
-    pick(0, 3); // File > Save
+    choose(ui_menu_proc_file_save);
     std::string saved;
     for (int i = 0; i < 200 && (saved = test_read_file(dir + "/face.ini")) == before; i++)
         usleep(100000);
@@ -396,9 +372,9 @@ TEST_F(DialogsEndToEnd, ASecondRequestDoesNotStackASecondDialog)
 {
     start();
     const QVGUI_DIALOG *about = layout.about_dialog, *unsaved = layout.unsaved_dialog;
-    choose(4, -1);
+    choose(ui_menu_proc_help_about);
     ASSERT_TRUE(wait_showing(about, true)) << "Help > About shows the about box";
-    choose(4, -1);
+    choose(ui_menu_proc_help_about);
     click_element(about, 3); // Okay
     EXPECT_TRUE(wait_showing(about, false)) << "one Okay closes it: there was one box";
 
@@ -408,7 +384,7 @@ TEST_F(DialogsEndToEnd, ASecondRequestDoesNotStackASecondDialog)
 
     run({"keydown", "ctrl+q", "sleep", "0.1", "keyup", "ctrl+q"});
     ASSERT_TRUE(wait_showing(unsaved, true)) << "Ctrl+Q asks";
-    choose(0, -1); // File > Quit
+    choose(ui_menu_proc_file_exit);
     click_element(unsaved, 4); // Cancel
     EXPECT_TRUE(wait_showing(unsaved, false)) << "one Cancel closes the question: it was asked once";
     TestRun result;
@@ -416,7 +392,7 @@ TEST_F(DialogsEndToEnd, ASecondRequestDoesNotStackASecondDialog)
 
     run({"keydown", "ctrl+n", "sleep", "0.1", "keyup", "ctrl+n"});
     ASSERT_TRUE(wait_showing(unsaved, true)) << "Ctrl+N asks";
-    choose(0, 2); // File > Open
+    choose(ui_menu_proc_file_open);
     click_element(unsaved, 3); // Discard
     EXPECT_TRUE(retitled("Untitled")) << "Discard answered New: a new avatar without changes";
     EXPECT_TRUE(wait_showing(unsaved, false));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "support/run_program.h"
+#include "tests/editor/menu_driver.h"
 #include "support/test_support.h"
 #include "support/x11_window.h"
 #include "support/x_session.h"
@@ -80,13 +81,15 @@ protected:
 
     std::string path() const { return dir + "/" + name; }
 
-    // Starts the editor on the avatar `file` of the test directory and waits
-    // until its window is shown and stays in place.
-    void start(const std::string &file)
+    // Starts the editor on the avatar `file` of the test directory (with no
+    // file when empty: untitled) and waits until its window is shown and
+    // stays in place. `env_changes` as test_start_editor takes them.
+    void start(const std::string &file, const std::vector<std::string> &env_changes = {})
     {
         name = file;
-        title = name + session_suffix;
-        child = test_start_editor({path()}, dir, home);
+        title = (name.empty() ? "Untitled" : name) + session_suffix;
+        child = test_start_editor(name.empty() ? std::vector<std::string>{} : std::vector<std::string>{path()}, dir,
+                                  home, env_changes);
         ASSERT_TRUE(test_wait_for_window(child.pid, title, session_area_w, session_area_h, 60)) << "the editor opens " << name;
         // Placed: the drawing area stays where it is, under the menu bar
         // (which comes a little after the window), and shows the tool strip
@@ -109,6 +112,14 @@ protected:
     }
 
     void run(const std::vector<std::string> &args) { ASSERT_TRUE(test_xdotool(x, args)); }
+
+    // Chooses the item running `command` from the menu bar, the items running
+    // `disabled` being greyed out at the moment (menu_driver.h).
+    void choose(QVF_MENU_PROC command, const std::vector<QVF_MENU_PROC> &disabled = {})
+    {
+        std::string why;
+        ASSERT_TRUE(menu_choose({&x, child.pid, title, oy}, command, disabled, &why)) << why;
+    }
 
     // A click at the middle of a virtual pixel.
     void click_virtual(int vx, int vy)
@@ -136,9 +147,9 @@ protected:
     void key(const char *keys) { run({"keydown", keys, "sleep", "0.1", "keyup", keys}); }
 
     // Waits for the title to become `wanted` + session_suffix.
-    bool retitled(const std::string &wanted)
+    bool retitled(const std::string &wanted, double seconds = 20)
     {
-        if (!test_wait_for_window(child.pid, wanted + session_suffix, session_area_w, session_area_h, 20))
+        if (!test_wait_for_window(child.pid, wanted + session_suffix, session_area_w, session_area_h, seconds))
             return false;
         title = wanted + session_suffix;
         return true;

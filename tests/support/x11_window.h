@@ -43,3 +43,16 @@ bool test_wait_for_shown_window(int pid, const std::string &title, bool shown, d
 // `title` of process `pid` (the window itself or one inside it); true when it
 // came there in time. Keys typed before a dialog has the focus go elsewhere.
 bool test_wait_for_focus(int pid, const std::string &title, double seconds);
+
+// The pop-up windows on the screen (menus, completion lists): mapped windows
+// the window manager leaves alone (override-redirect), in stacking order,
+// with their screen rectangles.
+struct TestPopup {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+std::vector<TestPopup> test_popups();
+
+// Waits up to `seconds` for the window titled `title` of process `pid` to
+// be the window manager's active window (the one keys go to); true when it
+// came to be.
+bool test_wait_for_active_window(int pid, const std::string &title, double seconds);
