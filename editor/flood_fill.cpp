@@ -1,15 +1,24 @@
 // Scan-line flood fill with a table of filled runs.
 //
 // A fill writes the run through the start pixel, then looks at the rows
-// below and above each run it has written, the latest first: each stretch of
+// below and above each run it has found, the latest first: each stretch of
 // the source colour met there becomes a new run of the table. Visiting the
-// newest run first keeps the rows being read in the cache, which matters most
-// in narrow winding regions made of many short runs. Filled pixels no longer
-// have the source colour, so no pixel is filled twice and the fill ends.
+// newest run first follows a corridor to its end, which matters most in
+// narrow winding regions made of many short runs.
+//
+// The pixels themselves are read once, a block of a row at a time when the
+// fill first reaches it, into a bit per pixel ("still of the source colour
+// and not filled"); the fill then works on those bits, a word of 64 pixels
+// at a time, and writes the filled pixels row by row at its end. The bits of
+// a 2048 x 2048 bitmap take 512 KiB, which stays in the cache, where the
+// bitmap's 16 MiB read in the order a maze winds would not.
 #include "editor/flood_fill.h"
 
 #include <limits.h>
 #include <string.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 FLOOD_SEGMENT *flood_scratch = nullptr;
 int flood_scratch_size = 0;
@@ -144,6 +153,19 @@ struct ColorPixels {
             al_put_pixel(x, y, fill);
     }
     void prefetch(int, int) const {}
+    // Writes the fill colour to pixel x + i of row y for every bit i set.
+    void fill_bits(int x, int y, uint64_t bits) const
+    {
+        for (; bits; bits &= bits - 1)
+            al_put_pixel(x + __builtin_ctzll(bits), y, fill);
+    }
+    uint64_t match(int x, int y, int n, uint32_t k) const
+    {
+        uint64_t bits = 0;
+        for (int i = 0; i < n; i++)
+            bits |= static_cast<uint64_t>(key(x + i, y) == k) << i;
+        return bits;
+    }
 };
 
 // Pixels of a locked bitmap whose format packs 8-bit red, green, blue and
@@ -162,6 +184,43 @@ struct RawPixels {
             p[x] = fill;
     }
     void prefetch(int x, int y) const { __builtin_prefetch(row(y) + x); }
+    // Writes the fill colour to pixel x + i of row y for every bit i set.
+    void fill_bits(int x, int y, uint64_t bits) const
+    {
+        uint32_t *p = row(y) + x;
+#ifdef __SSE2__
+        if (~bits == 0) {
+            const __m128i f = _mm_set1_epi32(static_cast<int>(fill));
+            for (int i = 0; i < 64; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), f);
+            return;
+        }
+#endif
+        for (; bits; bits &= bits - 1)
+            p[__builtin_ctzll(bits)] = fill;
+    }
+    // Bit i set when pixel x + i of row y is `key`, for n pixels (n <= 64).
+    uint64_t match(int x, int y, int n, uint32_t key) const
+    {
+        const uint32_t *p = row(y) + x;
+        uint64_t bits = 0;
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i k = _mm_set1_epi32(static_cast<int>(key));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
+            const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(q), k);
+            const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), k);
+            const __m128i c = _mm_cmpeq_epi32(_mm_loadu_si128(q + 2), k);
+            const __m128i d = _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), k);
+            const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+            bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes))) << i;
+        }
+#endif
+        for (; i < n; i++)
+            bits |= static_cast<uint64_t>(p[i] == key) << i;
+        return bits;
+    }
 };
 
 bool raw_format(int format)
@@ -324,9 +383,319 @@ struct Flood {
     }
 };
 
+
+// The runs whose neighbour rows are still to be looked at by a fill over
+// bits, the last one first.
+struct FLOOD_RUN {
+    int32_t entry; // in the run table
+    int16_t left, right, y;
+    uint16_t skip; // FLOOD_SEGMENT_CHECK_ABOVE or _BELOW: that row is filled over the run's columns
+};
+
+// One bit a pixel, 64 pixels a word, each row padded to whole words with
+// clear bits: `open` says the pixel has the source colour and is not filled
+// yet, `found` says it had the source colour when it was read, so the filled
+// pixels are those found and no longer open. A row is read in blocks of
+// FLOOD_BLOCK_WORDS words when the fill first looks at one; `read` holds a
+// byte a block. Kept from one fill to the next unless they grew large.
+#define FLOOD_BLOCK_WORDS 16
+#define FLOOD_KEEP_BYTES (8 << 20)
+static uint64_t *flood_open = nullptr, *flood_found = nullptr;
+static size_t flood_open_words = 0;
+static uint8_t *flood_read = nullptr;
+static size_t flood_read_size = 0;
+static FLOOD_RUN *flood_runs = nullptr;
+static int flood_runs_size = 0; // entries allocated
+
+static void free_bits()
+{
+    al_free(flood_open);
+    al_free(flood_found);
+    al_free(flood_read);
+    flood_open = flood_found = nullptr;
+    flood_read = nullptr;
+    flood_open_words = flood_read_size = 0;
+}
+
+// Room for the bits of a width x height bitmap, and every block unread.
+static bool reserve_bits(int width, int height)
+{
+    const size_t words = static_cast<size_t>((width + 63) / 64) * static_cast<size_t>(height);
+    const size_t blocks =
+        static_cast<size_t>(((width + 63) / 64 + FLOOD_BLOCK_WORDS - 1) / FLOOD_BLOCK_WORDS) * static_cast<size_t>(height);
+    if (words > flood_open_words) {
+        free_bits();
+        flood_open = static_cast<uint64_t *>(al_malloc(words * sizeof(uint64_t)));
+        flood_found = static_cast<uint64_t *>(al_malloc(words * sizeof(uint64_t)));
+        flood_read = static_cast<uint8_t *>(al_malloc(blocks));
+        if (!flood_open || !flood_found || !flood_read) {
+            free_bits();
+            return false;
+        }
+        flood_open_words = words;
+        flood_read_size = blocks;
+    } else if (blocks > flood_read_size) {
+        uint8_t *read = static_cast<uint8_t *>(al_realloc(flood_read, blocks));
+        if (!read)
+            return false;
+        flood_read = read;
+        flood_read_size = blocks;
+    }
+    memset(flood_read, 0, blocks);
+    return true;
+}
+
+static inline unsigned low_bit(uint64_t v) { return static_cast<unsigned>(__builtin_ctzll(v)); }
+static inline unsigned high_zeros(uint64_t v) { return static_cast<unsigned>(__builtin_clzll(v)); }
+
+template <class Pixels>
+struct BitFlood {
+    const Pixels &pixels;
+    unsigned width, height;
+    uint32_t src;
+    size_t row_words, row_blocks;
+    int capacity; // entries the run table holds
+    bool failed;
+    // The stack, kept here while the fill runs.
+    FLOOD_RUN *stack;
+    int top, stack_size;
+
+    uint64_t *row(unsigned y) const { return flood_open + y * row_words; }
+
+    // Reads block `block` of row y unless it has been read.
+    __attribute__((always_inline)) void need_block(unsigned y, size_t block)
+    {
+        if (__builtin_expect(!flood_read[y * row_blocks + block], 0))
+            read_block(y, block);
+    }
+
+    __attribute__((noinline)) void read_block(unsigned y, size_t block)
+    {
+        const size_t first = block * FLOOD_BLOCK_WORDS;
+        const size_t last = first + FLOOD_BLOCK_WORDS < row_words ? first + FLOOD_BLOCK_WORDS : row_words;
+        uint64_t *open = row(y);
+        uint64_t *found = flood_found + y * row_words;
+        for (size_t w = first; w < last; w++) {
+            const unsigned x = static_cast<unsigned>(w * 64);
+            const uint64_t bits = pixels.match(static_cast<int>(x), static_cast<int>(y),
+                                               width - x < 64 ? static_cast<int>(width - x) : 64, src);
+            open[w] = bits;
+            found[w] = bits;
+        }
+        flood_read[y * row_blocks + block] = 1;
+    }
+
+    // The last open pixel of the stretch of open pixels through x.
+    __attribute__((always_inline)) unsigned stretch_right(unsigned y, const uint64_t *open, unsigned x)
+    {
+        size_t w = x / 64;
+        const uint64_t closed = ~open[w] >> (x % 64);
+        if (closed)
+            return x + low_bit(closed) - 1;
+        while (++w < row_words) {
+            if (w % FLOOD_BLOCK_WORDS == 0)
+                need_block(y, w / FLOOD_BLOCK_WORDS);
+            const uint64_t c = ~open[w];
+            if (c)
+                return static_cast<unsigned>(w * 64) + low_bit(c) - 1;
+        }
+        return static_cast<unsigned>(row_words * 64) - 1; // the width is a whole number of words
+    }
+
+    // The first open pixel of the stretch of open pixels through x.
+    __attribute__((always_inline)) unsigned stretch_left(unsigned y, const uint64_t *open, unsigned x)
+    {
+        size_t w = x / 64;
+        const uint64_t closed = ~open[w] << (63 - x % 64);
+        if (closed)
+            return x + 1 - high_zeros(closed);
+        while (w-- > 0) {
+            if (w % FLOOD_BLOCK_WORDS == FLOOD_BLOCK_WORDS - 1)
+                need_block(y, w / FLOOD_BLOCK_WORDS);
+            const uint64_t c = ~open[w];
+            if (c)
+                return static_cast<unsigned>(w * 64) + 64 - high_zeros(c);
+        }
+        return 0;
+    }
+
+    // Marks pixels l to r of a row filled (their words are read already).
+    static void close(uint64_t *open, unsigned l, unsigned r)
+    {
+        const size_t wl = l / 64, wr = r / 64;
+        const uint64_t from = ~0ull << (l % 64), to = ~0ull >> (63 - r % 64);
+        if (wl == wr) {
+            open[wl] &= ~(from & to);
+            return;
+        }
+        open[wl] &= ~from;
+        for (size_t w = wl + 1; w < wr; w++)
+            open[w] = 0;
+        open[wr] &= ~to;
+    }
+
+    // Appends the run to the table as a run of row y and puts it on the stack;
+    // `skip` names a neighbour row that needs no look.
+    __attribute__((always_inline)) void record(unsigned y, unsigned left, unsigned right, unsigned skip)
+    {
+        int index = static_cast<int>(y);
+        if (flood_scratch[y].flags != 0) {
+            index = flood_count;
+            if (index >= capacity) {
+                if (index >= INT_MAX / static_cast<int>(sizeof(FLOOD_SEGMENT)) - 1) {
+                    failed = true;
+                    return;
+                }
+                _grow_scratch_mem((index + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)));
+                capacity = flood_scratch_size / static_cast<int>(sizeof(FLOOD_SEGMENT));
+                if (index >= capacity) {
+                    failed = true; // out of memory: the run is filled but not followed
+                    return;
+                }
+            }
+            flood_count = index + 1;
+        }
+        FLOOD_SEGMENT &s = flood_scratch[index];
+        s.flags = FLOOD_SEGMENT_USED;
+        s.left = static_cast<int16_t>(left);
+        s.right = static_cast<int16_t>(right);
+        s.y = static_cast<int16_t>(y);
+        s.next = 0;
+        if (top == stack_size && !grow_stack()) {
+            // Out of memory: its rows stay to be looked at, as its flags say.
+            if (y > 0)
+                s.flags |= FLOOD_SEGMENT_CHECK_ABOVE;
+            if (y + 1 < height)
+                s.flags |= FLOOD_SEGMENT_CHECK_BELOW;
+            failed = true;
+            return;
+        }
+        stack[top++] = {index, static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(y),
+                        static_cast<uint16_t>(skip)};
+    }
+
+    bool grow_stack()
+    {
+        if (stack_size > INT_MAX / 2 / static_cast<int>(sizeof(FLOOD_RUN)))
+            return false;
+        const int grown = stack_size ? stack_size * 2 : 1024;
+        void *grown_stack = al_realloc(stack, sizeof(FLOOD_RUN) * static_cast<size_t>(grown));
+        if (!grown_stack)
+            return false;
+        stack = flood_runs = static_cast<FLOOD_RUN *>(grown_stack);
+        stack_size = flood_runs_size = grown;
+        return true;
+    }
+
+    // Makes a run of every stretch of open pixels of row y that reaches
+    // into columns a to b, which are those of a run of the row `back` next
+    // to it: a stretch within them has that row filled all along.
+    __attribute__((always_inline)) void look(unsigned y, unsigned a, unsigned b, unsigned back)
+    {
+        uint64_t *open = row(y);
+        size_t w = a / 64;
+        const size_t last = b / 64;
+        need_block(y, w / FLOOD_BLOCK_WORDS);
+        for (size_t block = w / FLOOD_BLOCK_WORDS + 1; block <= last / FLOOD_BLOCK_WORDS; block++)
+            need_block(y, block);
+        const uint64_t last_mask = ~0ull >> (63 - b % 64);
+        uint64_t bits = open[w] & (~0ull << (a % 64));
+        for (;;) {
+            if (w == last)
+                bits &= last_mask;
+            if (bits) {
+                const unsigned x = static_cast<unsigned>(w * 64) + low_bit(bits);
+                // Left of a column past a the bits up to a are clear, so the
+                // stretch starts at x.
+                const unsigned l = x == a ? stretch_left(y, open, x) : x;
+                const unsigned r = stretch_right(y, open, x);
+                close(open, l, r);
+                record(y, l, r, l >= a && r <= b ? back : 0);
+                if (r + 2 > b || failed)
+                    return;
+                w = (r + 2) / 64;
+                bits = open[w] & (~0ull << ((r + 2) % 64));
+                continue;
+            }
+            if (w == last)
+                return;
+            bits = open[++w];
+        }
+    }
+
+    void fill(unsigned x, unsigned y)
+    {
+        need_block(y, x / 64 / FLOOD_BLOCK_WORDS);
+        const uint64_t *open = row(y);
+        const unsigned l = stretch_left(y, open, x), r = stretch_right(y, open, x);
+        close(row(y), l, r);
+        record(y, l, r, 0);
+        while (top > 0 && !failed) {
+            const FLOOD_RUN p = stack[--top];
+            const unsigned py = static_cast<unsigned>(p.y);
+            const unsigned pl = static_cast<unsigned>(p.left), pr = static_cast<unsigned>(p.right);
+            if (py + 1 < height && !(p.skip & FLOOD_SEGMENT_CHECK_BELOW))
+                look(py + 1, pl, pr, FLOOD_SEGMENT_CHECK_ABOVE);
+            if (py > 0 && !(p.skip & FLOOD_SEGMENT_CHECK_ABOVE) && !failed)
+                look(py - 1, pl, pr, FLOOD_SEGMENT_CHECK_BELOW);
+        }
+        // Out of memory: the runs not looked around say so in their flags.
+        while (top > 0) {
+            const FLOOD_RUN p = stack[--top];
+            FLOOD_SEGMENT &s = flood_scratch[p.entry];
+            if (p.y > 0)
+                s.flags |= FLOOD_SEGMENT_CHECK_ABOVE;
+            if (static_cast<unsigned>(p.y) + 1 < height)
+                s.flags |= FLOOD_SEGMENT_CHECK_BELOW;
+        }
+        write_filled();
+        chain_rows(static_cast<int>(height));
+    }
+
+    // Writes the fill colour to every pixel found and no longer open, row by row.
+    void write_filled()
+    {
+        for (unsigned y = 0; y < height; y++) {
+            const uint8_t *read = flood_read + y * row_blocks;
+            const uint64_t *open = row(y);
+            const uint64_t *found = flood_found + y * row_words;
+            for (size_t block = 0; block < row_blocks; block++) {
+                if (!read[block])
+                    continue;
+                const size_t first = block * FLOOD_BLOCK_WORDS;
+                const size_t last = first + FLOOD_BLOCK_WORDS < row_words ? first + FLOOD_BLOCK_WORDS : row_words;
+                for (size_t w = first; w < last; w++) {
+                    const uint64_t filled = found[w] & ~open[w];
+                    if (filled)
+                        pixels.fill_bits(static_cast<int>(w * 64), static_cast<int>(y), filled);
+                }
+            }
+        }
+    }
+};
+
 template <class Pixels>
 void fill_from(const Pixels &pixels, int width, int height, int x, int y, uint32_t src)
 {
+    if (reserve_bits(width, height)) {
+        const int row_words = (width + 63) / 64;
+        BitFlood<Pixels> flood{pixels,
+                               static_cast<unsigned>(width),
+                               static_cast<unsigned>(height),
+                               src,
+                               static_cast<size_t>(row_words),
+                               static_cast<size_t>((row_words + FLOOD_BLOCK_WORDS - 1) / FLOOD_BLOCK_WORDS),
+                               flood_scratch_size / static_cast<int>(sizeof(FLOOD_SEGMENT)),
+                               false,
+                               flood_runs,
+                               0,
+                               flood_runs_size};
+        flood.fill(static_cast<unsigned>(x), static_cast<unsigned>(y));
+        if (flood_open_words * 2 * sizeof(uint64_t) > FLOOD_KEEP_BYTES)
+            free_bits();
+        return;
+    }
+    // Out of memory for the bits: the fill reads the pixels themselves.
     Flood<Pixels> flood{pixels, width, height, src, false, true};
     flood.run(x, y);
     flood.spread();
