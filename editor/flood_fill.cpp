@@ -556,6 +556,7 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
     FLOOD_RUN *stack = flood_runs;
     int top = 0, stack_size = flood_runs_size;
     bool failed = false;
+    FLOOD_RUN lost = 0; // the run that found no room on the stack
 
     // Puts a run on the stack; `skip` names a neighbour row that needs no look.
     auto push = [&](unsigned y, unsigned left, unsigned right, unsigned skip) __attribute__((always_inline)) {
@@ -571,6 +572,8 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
             }
             if (!grown) {
                 // Out of memory: the run is filled but not followed.
+                if (!failed)
+                    lost = left | right << 16 | static_cast<uint64_t>(y) << 32;
                 failed = true;
                 return;
             }
@@ -620,7 +623,8 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
     const unsigned l = stretch_left(y0, open, x0), r = stretch_right(y0, open, x0);
     close_bits(open, l, r);
     push(y0, l, r, 0);
-    while (top > 0 && !failed) {
+    FLOOD_RUN interrupted = 0; // the run being looked around when memory ran out
+    while (top > 0) {
         const FLOOD_RUN p = stack[--top];
         const unsigned pl = p & 0xFFFF, pr = p >> 16 & 0xFFFF, y = p >> 32 & 0xFFFF;
         const unsigned skip = static_cast<unsigned>(p >> 48);
@@ -628,6 +632,10 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
             look(y + 1, pl, pr, FLOOD_SEGMENT_CHECK_ABOVE);
         if (y > 0 && !(skip & FLOOD_SEGMENT_CHECK_ABOVE))
             look(y - 1, pl, pr, FLOOD_SEGMENT_CHECK_BELOW);
+        if (__builtin_expect(failed, 0)) {
+            interrupted = p;
+            break;
+        }
     }
 
     // The filled pixels are those found and no longer open: written, and
@@ -690,19 +698,28 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
         if (run_left >= 0)
             append_run(static_cast<int>(y), run_left, run_right, last);
     }
-    // Out of memory: the runs not looked around say so in their flags.
-    while (top > 0) {
-        const FLOOD_RUN p = stack[--top];
-        const int left = static_cast<int>(p & 0xFFFF), y = static_cast<int>(p >> 32 & 0xFFFF);
-        for (int i = y; i >= 0 && flood_scratch[i].flags; i = flood_scratch[i].next ? flood_scratch[i].next : -1) {
+    // Out of memory: the runs not looked around (those left on the stack,
+    // the one being looked around and the one that found no room) say so in
+    // their flags.
+    auto mark = [&](FLOOD_RUN run) {
+        const int left = static_cast<int>(run & 0xFFFF), y = static_cast<int>(run >> 32 & 0xFFFF);
+        for (int i = y; flood_scratch[i].flags; i = flood_scratch[i].next) {
             if (flood_scratch[i].left <= left && left <= flood_scratch[i].right) {
                 if (y > 0)
                     flood_scratch[i].flags |= FLOOD_SEGMENT_CHECK_ABOVE;
                 if (static_cast<unsigned>(y) + 1 < height)
                     flood_scratch[i].flags |= FLOOD_SEGMENT_CHECK_BELOW;
-                break;
+                return;
             }
+            if (!flood_scratch[i].next)
+                return;
         }
+    };
+    if (failed) {
+        mark(interrupted);
+        mark(lost);
+        while (top > 0)
+            mark(stack[--top]);
     }
 }
 
