@@ -105,11 +105,19 @@ void _grow_scratch_mem(int size)
 
 // Empties the run table and gives it one untouched entry per row (marked
 // with the start row, matching no column).
+//
+// The table's memory is kept for the next fill unless it has grown past
+// FLOOD_KEEP_TABLE_BYTES: writing a large table into memory the system has
+// just handed out costs a page fault every few kilobytes, which for a table
+// of a million runs takes longer than the whole fill.
+#define FLOOD_KEEP_TABLE_BYTES (32 << 20)
 static bool reset_table(int height, int start_y)
 {
-    al_free(flood_scratch);
-    flood_scratch = nullptr;
-    flood_scratch_size = 0;
+    if (flood_scratch_size > FLOOD_KEEP_TABLE_BYTES) {
+        al_free(flood_scratch);
+        flood_scratch = nullptr;
+        flood_scratch_size = 0;
+    }
     flood_count = 0;
     _grow_scratch_mem(height * static_cast<int>(sizeof(FLOOD_SEGMENT)));
     if (flood_scratch_size < height * static_cast<int>(sizeof(FLOOD_SEGMENT)))
