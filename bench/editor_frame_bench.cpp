@@ -7,6 +7,7 @@
 // outside the timing) and of a whole frame shown with al_flip_display (which
 // waits for the renderer), against the 16.7 ms of a 60 Hz tick.
 // Goal: a whole frame within one 60 Hz tick.
+#include "bench/bench_timing.h"
 #include "editor/app.h"
 #include "qvf/qvf.h"
 
@@ -67,7 +68,7 @@ void report(const char *what, const std::function<void(int)> &step)
     const double frame = frame_ms(step, true);
     printf("%-34s logic + render %.3f ms, whole frame %.3f ms (%.0f%% of a 60 Hz tick)\n", what, calls, frame,
            frame / (1000.0 / 60.0) * 100.0);
-    printf("  goal: a whole frame within one 60 Hz tick (16.7 ms): %s\n", frame <= 1000.0 / 60.0 ? "met" : "NOT met");
+    bench_goal("a whole frame within one 60 Hz tick (16.7 ms)", frame <= 1000.0 / 60.0);
 }
 
 // The data directory lies beside the folder of this program (the build

@@ -2,7 +2,9 @@
 // editor's flood_fill and with two fills written here: a plain 4-way stack
 // fill (every filled pixel pushes its four neighbours) and a depth-first span
 // fill (a stack of runs, no run table). Both keep their stack from one fill to
-// the next, as flood_fill keeps its table, so no round pays for fresh memory.
+// the next, as flood_fill keeps its stack and its bit per pixel, so no round
+// pays for fresh memory there (flood_fill's run table is made anew for each
+// fill, as the editor's fills make it).
 // Prints each time, flood_fill's speed in megapixels per second and its ratio
 // to each baseline (above 1.0 means flood_fill is faster). The regions are
 // mazes with 1-pixel walls and corridors 7, 3 and 1 pixels wide (the last,

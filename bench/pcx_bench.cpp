@@ -1,6 +1,7 @@
 // Decodes the same large 8-bit and 24-bit PCX images with the editor's PCX
 // loader and with Allegro's own, and prints the time of each and their ratio
 // (below 1.0 means the editor's loader is faster).
+// Goal: the editor's loader no slower than Allegro's (ratio at most 1.0).
 #include "bench/bench_timing.h"
 #include "core/pcx.h"
 #include "tests/core/pcx_writer.h"
@@ -10,7 +11,6 @@
 #include <allegro5/allegro_memfile.h>
 
 #include <algorithm>
-#include <chrono>
 #include <stdint.h>
 #include <stdio.h>
 #include <string>
@@ -56,9 +56,9 @@ double best_ms(std::string &bytes, Load load)
     double best = 1e30;
     for (int i = 0; i < ROUNDS; i++) {
         ALLEGRO_FILE *file = al_open_memfile(&bytes[0], static_cast<int64_t>(bytes.size()), "r");
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench_thread_cpu_ms();
         ALLEGRO_BITMAP *bitmap = load(file);
-        const double ms = bench_ms_since(start);
+        const double ms = bench_thread_cpu_ms() - start;
         al_fclose(file);
         if (!bitmap) {
             printf("decode failed\n");
@@ -106,6 +106,8 @@ int main()
         return 1;
     }
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    printf("times: best of %d rounds, CPU time of the loading thread\n", ROUNDS);
+    bool all_met = true;
     for (int planes : {1, 3}) {
         std::string bytes = make_pcx(planes);
         if (!same_pixels(bytes)) {
@@ -118,6 +120,8 @@ int main()
             return 1;
         printf("%2d-bit %dx%d (%zu bytes): load_pcx_f %.2f ms, Allegro %.2f ms, ratio %.2f\n",
                planes * 8, SIZE, SIZE, bytes.size(), ours, theirs, ours / theirs);
+        all_met &= bench_goal("no slower than Allegro's loader (ratio at most 1.0)", ours <= theirs);
     }
+    printf("all goals %s\n", all_met ? "met" : "NOT met");
     return 0;
 }

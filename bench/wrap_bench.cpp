@@ -185,10 +185,10 @@ int main(int argc, char **argv)
         }
     }
     const double goal = 2.0;
-    std::printf("goal: one draw of a 4000-letter word under %.0f ms: text box %.3f ms (%s), "
-                "multi-line entry %.3f ms (%s)\n",
-                goal, box_4000, box_4000 < goal ? "met" : "not met", entry_4000,
-                entry_4000 < goal ? "met" : "not met");
+    std::printf("4000 letters: text box %.3f ms, multi-line entry %.3f ms\n", box_4000, entry_4000);
+    bool met = bench_goal("one draw of a 4000-letter word in the text box under 2 ms", box_4000 < goal);
+    met &= bench_goal("one draw of a 4000-letter word in the multi-line entry under 2 ms", entry_4000 < goal);
+    std::printf("all goals %s\n", met ? "met" : "NOT met");
 
     qvgui_exit();
     al_destroy_bitmap(target);

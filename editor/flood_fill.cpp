@@ -1,15 +1,26 @@
 // Scan-line flood fill with a table of filled runs.
 //
-// A fill writes the run through the start pixel, then looks at the rows
-// below and above each run it has written, the latest first: each stretch of
-// the source colour met there becomes a new run of the table. Visiting the
-// newest run first keeps the rows being read in the cache, which matters most
-// in narrow winding regions made of many short runs. Filled pixels no longer
-// have the source colour, so no pixel is filled twice and the fill ends.
+// A fill takes the run through the start pixel, then looks at the rows below
+// and above each run it has found, the latest first: each stretch of the
+// source colour met there becomes a new run. Visiting the newest run first
+// follows a corridor to its end, which matters most in narrow winding
+// regions made of many short runs.
+//
+// The pixels themselves are read once, a block of a row at a time when the
+// fill first reaches it, into a bit per pixel ("still of the source colour
+// and not filled"); the fill then works on those bits, a word of 64 pixels
+// at a time. At its end the filled pixels are written and their runs
+// recorded in the table, row by row. The bits of a 2048 x 2048 bitmap take
+// 512 KiB, which stays in the cache, where the bitmap's 16 MiB read in the
+// order a maze winds would not. Should there be no memory for the bits, the
+// fill reads the pixels as it goes.
 #include "editor/flood_fill.h"
 
 #include <limits.h>
 #include <string.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 FLOOD_SEGMENT *flood_scratch = nullptr;
 int flood_scratch_size = 0;
@@ -94,11 +105,19 @@ void _grow_scratch_mem(int size)
 
 // Empties the run table and gives it one untouched entry per row (marked
 // with the start row, matching no column).
+//
+// The table's memory is kept for the next fill unless it has grown past
+// FLOOD_KEEP_TABLE_BYTES: writing a large table into memory the system has
+// just handed out costs a page fault every few kilobytes, which for a table
+// of a million runs takes longer than the whole fill.
+#define FLOOD_KEEP_TABLE_BYTES (32 << 20)
 static bool reset_table(int height, int start_y)
 {
-    al_free(flood_scratch);
-    flood_scratch = nullptr;
-    flood_scratch_size = 0;
+    if (flood_scratch_size > FLOOD_KEEP_TABLE_BYTES) {
+        al_free(flood_scratch);
+        flood_scratch = nullptr;
+        flood_scratch_size = 0;
+    }
     flood_count = 0;
     _grow_scratch_mem(height * static_cast<int>(sizeof(FLOOD_SEGMENT)));
     if (flood_scratch_size < height * static_cast<int>(sizeof(FLOOD_SEGMENT)))
@@ -144,6 +163,19 @@ struct ColorPixels {
             al_put_pixel(x, y, fill);
     }
     void prefetch(int, int) const {}
+    // Writes the fill colour to pixel x + i of row y for every bit i set.
+    void fill_bits(int x, int y, uint64_t bits) const
+    {
+        for (; bits; bits &= bits - 1)
+            al_put_pixel(x + __builtin_ctzll(bits), y, fill);
+    }
+    uint64_t match(int x, int y, int n, uint32_t k) const
+    {
+        uint64_t bits = 0;
+        for (int i = 0; i < n; i++)
+            bits |= static_cast<uint64_t>(key(x + i, y) == k) << i;
+        return bits;
+    }
 };
 
 // Pixels of a locked bitmap whose format packs 8-bit red, green, blue and
@@ -162,6 +194,43 @@ struct RawPixels {
             p[x] = fill;
     }
     void prefetch(int x, int y) const { __builtin_prefetch(row(y) + x); }
+    // Writes the fill colour to pixel x + i of row y for every bit i set.
+    void fill_bits(int x, int y, uint64_t bits) const
+    {
+        uint32_t *p = row(y) + x;
+#ifdef __SSE2__
+        if (~bits == 0) {
+            const __m128i f = _mm_set1_epi32(static_cast<int>(fill));
+            for (int i = 0; i < 64; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), f);
+            return;
+        }
+#endif
+        for (; bits; bits &= bits - 1)
+            p[__builtin_ctzll(bits)] = fill;
+    }
+    // Bit i set when pixel x + i of row y is `key`, for n pixels (n <= 64).
+    uint64_t match(int x, int y, int n, uint32_t key) const
+    {
+        const uint32_t *p = row(y) + x;
+        uint64_t bits = 0;
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i k = _mm_set1_epi32(static_cast<int>(key));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i *q = reinterpret_cast<const __m128i *>(p + i);
+            const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(q), k);
+            const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), k);
+            const __m128i c = _mm_cmpeq_epi32(_mm_loadu_si128(q + 2), k);
+            const __m128i d = _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), k);
+            const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+            bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes))) << i;
+        }
+#endif
+        for (; i < n; i++)
+            bits |= static_cast<uint64_t>(p[i] == key) << i;
+        return bits;
+    }
 };
 
 bool raw_format(int format)
@@ -324,9 +393,355 @@ struct Flood {
     }
 };
 
+
+// The runs whose neighbour rows are still to be looked at by a fill over
+// bits, the last one first.
+// A run is packed into one word: left column, right column, row (16 bits
+// each) and FLOOD_SEGMENT_CHECK_ABOVE or _BELOW when that row is filled over
+// the run's columns. Written and read whole, it goes straight from the
+// store to the load that takes it off the stack again.
+typedef uint64_t FLOOD_RUN;
+
+// One bit a pixel, 64 pixels a word, each row padded to whole words with
+// clear bits: `open` says the pixel has the source colour and is not filled
+// yet, `found` says it had the source colour when it was read, so the filled
+// pixels are those found and no longer open. A row is read in blocks of
+// FLOOD_BLOCK_WORDS words when the fill first looks at one; `read` holds a
+// byte a block. Kept from one fill to the next unless they grew large.
+#define FLOOD_BLOCK_WORDS 16
+#define FLOOD_KEEP_BYTES (8 << 20)
+static uint64_t *flood_open = nullptr, *flood_found = nullptr;
+static size_t flood_open_words = 0;
+static uint8_t *flood_read = nullptr;
+static size_t flood_read_size = 0;
+static FLOOD_RUN *flood_runs = nullptr;
+static int flood_runs_size = 0; // entries allocated
+
+static void free_bits()
+{
+    al_free(flood_open);
+    al_free(flood_found);
+    al_free(flood_read);
+    flood_open = flood_found = nullptr;
+    flood_read = nullptr;
+    flood_open_words = flood_read_size = 0;
+}
+
+// Room for the bits of a width x height bitmap, and every block unread.
+static bool reserve_bits(int width, int height)
+{
+    const size_t words = static_cast<size_t>((width + 63) / 64) * static_cast<size_t>(height);
+    const size_t blocks =
+        static_cast<size_t>(((width + 63) / 64 + FLOOD_BLOCK_WORDS - 1) / FLOOD_BLOCK_WORDS) * static_cast<size_t>(height);
+    if (words > flood_open_words) {
+        free_bits();
+        flood_open = static_cast<uint64_t *>(al_malloc(words * sizeof(uint64_t)));
+        flood_found = static_cast<uint64_t *>(al_malloc(words * sizeof(uint64_t)));
+        flood_read = static_cast<uint8_t *>(al_malloc(blocks));
+        if (!flood_open || !flood_found || !flood_read) {
+            free_bits();
+            return false;
+        }
+        flood_open_words = words;
+        flood_read_size = blocks;
+    } else if (blocks > flood_read_size) {
+        uint8_t *read = static_cast<uint8_t *>(al_realloc(flood_read, blocks));
+        if (!read)
+            return false;
+        flood_read = read;
+        flood_read_size = blocks;
+    }
+    memset(flood_read, 0, blocks);
+    return true;
+}
+
+static inline unsigned low_bit(uint64_t v) { return static_cast<unsigned>(__builtin_ctzll(v)); }
+static inline unsigned high_zeros(uint64_t v) { return static_cast<unsigned>(__builtin_clzll(v)); }
+
+// Reads block `block` of row y into its bits.
+template <class Pixels>
+__attribute__((noinline)) void read_block(const Pixels &pixels, unsigned width, uint32_t src, size_t row_words,
+                                          size_t row_blocks, unsigned y, size_t block)
+{
+    const size_t first = block * FLOOD_BLOCK_WORDS;
+    const size_t last = first + FLOOD_BLOCK_WORDS < row_words ? first + FLOOD_BLOCK_WORDS : row_words;
+    uint64_t *open = flood_open + y * row_words;
+    uint64_t *found = flood_found + y * row_words;
+    for (size_t w = first; w < last; w++) {
+        const unsigned x = static_cast<unsigned>(w * 64);
+        const uint64_t bits =
+            pixels.match(static_cast<int>(x), static_cast<int>(y), width - x < 64 ? static_cast<int>(width - x) : 64, src);
+        open[w] = bits;
+        found[w] = bits;
+    }
+    flood_read[y * row_blocks + block] = 1;
+}
+
+// Marks pixels l to r of a row filled.
+static inline void close_bits(uint64_t *open, unsigned l, unsigned r)
+{
+    const size_t wl = l / 64, wr = r / 64;
+    const uint64_t from = ~0ull << (l % 64), to = ~0ull >> (63 - r % 64);
+    if (wl == wr) {
+        open[wl] &= ~(from & to);
+        return;
+    }
+    open[wl] &= ~from;
+    for (size_t w = wl + 1; w < wr; w++)
+        open[w] = 0;
+    open[wr] &= ~to;
+}
+
+// Appends run `left` to `right` of row y to the table, chained behind
+// entry `last` of the same row (-1 when it is the row's first run), and
+// returns its entry; -1 when the table cannot grow.
+static inline int append_run(int y, int left, int right, int last)
+{
+    int index = y;
+    if (last >= 0) {
+        index = flood_count;
+        if (static_cast<size_t>(index + 1) * sizeof(FLOOD_SEGMENT) > static_cast<size_t>(flood_scratch_size)) {
+            if (index >= INT_MAX / static_cast<int>(sizeof(FLOOD_SEGMENT)) - 1)
+                return -1;
+            _grow_scratch_mem((index + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)));
+            if (static_cast<size_t>(index + 1) * sizeof(FLOOD_SEGMENT) > static_cast<size_t>(flood_scratch_size))
+                return -1;
+        }
+        flood_count = index + 1;
+        flood_scratch[last].next = index;
+    }
+    flood_scratch[index] = {FLOOD_SEGMENT_USED, static_cast<int16_t>(left), static_cast<int16_t>(right),
+                            static_cast<int16_t>(y), 0};
+    return index;
+}
+
+// Fills the region of open bits around (x0, y0) over the bits, then writes
+// the filled pixels and records their runs in the table, row by row: entry
+// r is the leftmost run of row r and the others follow it, left to right.
+template <class Pixels>
+void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t src, unsigned x0, unsigned y0)
+{
+    const size_t row_words = (width + 63) / 64;
+    const size_t row_blocks = (row_words + FLOOD_BLOCK_WORDS - 1) / FLOOD_BLOCK_WORDS;
+    uint64_t *const bits = flood_open;
+    const uint8_t *const read = flood_read;
+    // Reads block `block` of row y unless it has been read.
+    auto need = [&](unsigned y, size_t block) __attribute__((always_inline)) {
+        if (__builtin_expect(!read[y * row_blocks + block], 0))
+            read_block(pixels, width, src, row_words, row_blocks, y, block);
+    };
+    // The last open pixel of the stretch of open pixels of a row through x.
+    auto stretch_right = [&](unsigned y, const uint64_t *open, unsigned x) __attribute__((always_inline)) -> unsigned {
+        size_t w = x / 64;
+        const uint64_t closed = ~open[w] >> (x % 64);
+        if (closed)
+            return x + low_bit(closed) - 1;
+        while (++w < row_words) {
+            if (w % FLOOD_BLOCK_WORDS == 0)
+                need(y, w / FLOOD_BLOCK_WORDS);
+            const uint64_t c = ~open[w];
+            if (c)
+                return static_cast<unsigned>(w * 64) + low_bit(c) - 1;
+        }
+        return static_cast<unsigned>(row_words * 64) - 1; // the width is a whole number of words
+    };
+    // The first open pixel of the stretch of open pixels of a row through x.
+    auto stretch_left = [&](unsigned y, const uint64_t *open, unsigned x) __attribute__((always_inline)) -> unsigned {
+        size_t w = x / 64;
+        const uint64_t closed = ~open[w] << (63 - x % 64);
+        if (closed)
+            return x + 1 - high_zeros(closed);
+        while (w-- > 0) {
+            if (w % FLOOD_BLOCK_WORDS == FLOOD_BLOCK_WORDS - 1)
+                need(y, w / FLOOD_BLOCK_WORDS);
+            const uint64_t c = ~open[w];
+            if (c)
+                return static_cast<unsigned>(w * 64) + 64 - high_zeros(c);
+        }
+        return 0;
+    };
+
+    FLOOD_RUN *stack = flood_runs;
+    int top = 0, stack_size = flood_runs_size;
+    bool failed = false;
+    FLOOD_RUN lost = 0; // the run that found no room on the stack
+
+    // Puts a run on the stack; `skip` names a neighbour row that needs no look.
+    auto push = [&](unsigned y, unsigned left, unsigned right, unsigned skip) __attribute__((always_inline)) {
+        if (__builtin_expect(top == stack_size, 0)) {
+            void *grown = nullptr;
+            if (stack_size <= INT_MAX / 2 / static_cast<int>(sizeof(FLOOD_RUN))) {
+                const int size = stack_size ? stack_size * 2 : 1024;
+                grown = al_realloc(stack, sizeof(FLOOD_RUN) * static_cast<size_t>(size));
+                if (grown) {
+                    stack = flood_runs = static_cast<FLOOD_RUN *>(grown);
+                    stack_size = flood_runs_size = size;
+                }
+            }
+            if (!grown) {
+                // Out of memory: the run is filled but not followed.
+                if (!failed)
+                    lost = left | right << 16 | static_cast<uint64_t>(y) << 32;
+                failed = true;
+                return;
+            }
+        }
+        stack[top++] = left | right << 16 | static_cast<uint64_t>(y) << 32 | static_cast<uint64_t>(skip) << 48;
+    };
+
+    // Makes a run of every stretch of open pixels of row y that reaches into
+    // columns a to b, which are those of a run of the row `back` next to it:
+    // a stretch within them has that row filled all along.
+    auto look = [&](unsigned y, unsigned a, unsigned b, unsigned back) __attribute__((always_inline)) {
+        uint64_t *open = bits + y * row_words;
+        size_t w = a / 64;
+        const size_t last = b / 64;
+        need(y, w / FLOOD_BLOCK_WORDS);
+        const uint64_t last_mask = ~0ull >> (63 - b % 64);
+        uint64_t word = open[w] & (~0ull << (a % 64));
+        for (;;) {
+            if (w == last)
+                word &= last_mask;
+            if (word) {
+                const unsigned x = static_cast<unsigned>(w * 64) + low_bit(word);
+                // Past column a the pixel left of x is closed, and the
+                // stretch starts at x.
+                const unsigned l = stretch_left(y, open, x);
+                const unsigned r = stretch_right(y, open, x);
+                close_bits(open, l, r);
+                push(y, l, r, l >= a && r <= b ? back : 0);
+                if (r + 2 > b)
+                    return;
+                w = (r + 2) / 64;
+                if (w % FLOOD_BLOCK_WORDS == 0)
+                    need(y, w / FLOOD_BLOCK_WORDS);
+                word = open[w] & (~0ull << ((r + 2) % 64));
+                continue;
+            }
+            if (w == last)
+                return;
+            if (++w % FLOOD_BLOCK_WORDS == 0)
+                need(y, w / FLOOD_BLOCK_WORDS);
+            word = open[w];
+        }
+    };
+
+    need(y0, x0 / 64 / FLOOD_BLOCK_WORDS);
+    uint64_t *open = bits + y0 * row_words;
+    const unsigned l = stretch_left(y0, open, x0), r = stretch_right(y0, open, x0);
+    close_bits(open, l, r);
+    push(y0, l, r, 0);
+    FLOOD_RUN interrupted = 0; // the run being looked around when memory ran out
+    while (top > 0) {
+        const FLOOD_RUN p = stack[--top];
+        const unsigned pl = p & 0xFFFF, pr = p >> 16 & 0xFFFF, y = p >> 32 & 0xFFFF;
+        const unsigned skip = static_cast<unsigned>(p >> 48);
+        if (y + 1 < height && !(skip & FLOOD_SEGMENT_CHECK_BELOW))
+            look(y + 1, pl, pr, FLOOD_SEGMENT_CHECK_ABOVE);
+        if (y > 0 && !(skip & FLOOD_SEGMENT_CHECK_ABOVE))
+            look(y - 1, pl, pr, FLOOD_SEGMENT_CHECK_BELOW);
+        if (__builtin_expect(failed, 0)) {
+            interrupted = p;
+            break;
+        }
+    }
+
+    // The filled pixels are those found and no longer open: written, and
+    // their runs recorded, a row at a time, in a table made as large as
+    // they need first.
+    size_t entries = height;
+    for (unsigned y = 0; y < height; y++) {
+        const uint64_t *row_open = bits + y * row_words;
+        const uint64_t *row_found = flood_found + y * row_words;
+        uint64_t before = 0; // the last bit of the word before
+        size_t runs = 0;
+        for (size_t w = 0; w < row_words; w++) {
+            if (w % FLOOD_BLOCK_WORDS == 0 && !read[y * row_blocks + w / FLOOD_BLOCK_WORDS]) {
+                w += FLOOD_BLOCK_WORDS - 1;
+                before = 0;
+                continue;
+            }
+            const uint64_t filled = row_found[w] & ~row_open[w];
+            runs += static_cast<size_t>(__builtin_popcountll(filled & ~(filled << 1 | before)));
+            before = filled >> 63;
+        }
+        if (runs > 1)
+            entries += runs - 1;
+    }
+    if (entries * sizeof(FLOOD_SEGMENT) < static_cast<size_t>(INT_MAX))
+        _grow_scratch_mem(static_cast<int>(entries * sizeof(FLOOD_SEGMENT)));
+    for (unsigned y = 0; y < height; y++) {
+        const uint64_t *row_open = bits + y * row_words;
+        const uint64_t *row_found = flood_found + y * row_words;
+        int last = -1;      // the row's last entry so far
+        int run_left = -1;  // the run being gathered, from run_left to run_right
+        int run_right = -2;
+        for (size_t block = 0; block < row_blocks; block++) {
+            if (!read[y * row_blocks + block])
+                continue;
+            const size_t first = block * FLOOD_BLOCK_WORDS;
+            const size_t end = first + FLOOD_BLOCK_WORDS < row_words ? first + FLOOD_BLOCK_WORDS : row_words;
+            for (size_t w = first; w < end; w++) {
+                uint64_t filled = row_found[w] & ~row_open[w];
+                if (!filled)
+                    continue;
+                const int x = static_cast<int>(w * 64);
+                pixels.fill_bits(x, static_cast<int>(y), filled);
+                do {
+                    const int from = static_cast<int>(low_bit(filled));
+                    const uint64_t rest = ~(filled >> from);
+                    const int n = rest ? static_cast<int>(low_bit(rest)) : 64 - from;
+                    if (x + from == run_right + 1) {
+                        run_right = x + from + n - 1; // goes on from the word before
+                    } else {
+                        if (run_left >= 0)
+                            last = append_run(static_cast<int>(y), run_left, run_right, last);
+                        run_left = x + from;
+                        run_right = x + from + n - 1;
+                    }
+                    filled = from + n >= 64 ? 0 : filled & (~0ull << (from + n));
+                } while (filled);
+            }
+        }
+        if (run_left >= 0)
+            append_run(static_cast<int>(y), run_left, run_right, last);
+    }
+    // Out of memory: the runs not looked around (those left on the stack,
+    // the one being looked around and the one that found no room) say so in
+    // their flags.
+    auto mark = [&](FLOOD_RUN run) {
+        const int left = static_cast<int>(run & 0xFFFF), y = static_cast<int>(run >> 32 & 0xFFFF);
+        for (int i = y; flood_scratch[i].flags; i = flood_scratch[i].next) {
+            if (flood_scratch[i].left <= left && left <= flood_scratch[i].right) {
+                if (y > 0)
+                    flood_scratch[i].flags |= FLOOD_SEGMENT_CHECK_ABOVE;
+                if (static_cast<unsigned>(y) + 1 < height)
+                    flood_scratch[i].flags |= FLOOD_SEGMENT_CHECK_BELOW;
+                return;
+            }
+            if (!flood_scratch[i].next)
+                return;
+        }
+    };
+    if (failed) {
+        mark(interrupted);
+        mark(lost);
+        while (top > 0)
+            mark(stack[--top]);
+    }
+}
+
 template <class Pixels>
 void fill_from(const Pixels &pixels, int width, int height, int x, int y, uint32_t src)
 {
+    if (reserve_bits(width, height)) {
+        fill_bits(pixels, static_cast<unsigned>(width), static_cast<unsigned>(height), src, static_cast<unsigned>(x),
+                  static_cast<unsigned>(y));
+        if (flood_open_words * 2 * sizeof(uint64_t) > FLOOD_KEEP_BYTES)
+            free_bits();
+        return;
+    }
+    // Out of memory for the bits: the fill reads the pixels themselves.
     Flood<Pixels> flood{pixels, width, height, src, false, true};
     flood.run(x, y);
     flood.spread();

@@ -162,39 +162,189 @@ TEST(FloodFill, StopsAtTheEdgesOfASubBitmap)
     al_destroy_bitmap(image);
 }
 
+// The picture after filling the '.' region around (x, y) with 'R', found
+// pixel by pixel.
+std::vector<std::string> plain_fill(std::vector<std::string> rows, int x, int y)
+{
+    const int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    rows[y][x] = 'R';
+    while (!stack.empty()) {
+        auto [px, py] = stack.back();
+        stack.pop_back();
+        const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+        for (int k = 0; k < 4; k++) {
+            int nx = px + dx[k], ny = py + dy[k];
+            if (nx >= 0 && ny >= 0 && nx < w && ny < h && rows[ny][nx] == '.') {
+                rows[ny][nx] = 'R';
+                stack.push_back({nx, ny});
+            }
+        }
+    }
+    return rows;
+}
+
+// '.' with about `walls` per cent of '#' pixels, from a fixed seed.
+std::vector<std::string> speckled(int w, int h, int walls, unsigned seed)
+{
+    std::vector<std::string> rows(h, std::string(w, '.'));
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            seed = seed * 1103515245u + 12345u;
+            if (static_cast<int>((seed >> 16) % 100) < walls)
+                rows[y][x] = '#';
+        }
+    return rows;
+}
+
+// The run table after a fill that made `after` ('R' the filled pixels) from
+// a start on row `start_y`: entry r holds a run of row r, or is untouched
+// when row r has no filled pixel; a row's runs are chained from its entry
+// and are exactly the row's stretches of filled pixels, each once; no run
+// still has rows to look at.
+void expect_run_table(const std::vector<std::string> &after, int start_y, const std::string &what)
+{
+    const int h = static_cast<int>(after.size());
+    ASSERT_GE(flood_count, h) << what;
+    int entries = h;
+    for (int r = 0; r < h; r++) {
+        std::vector<std::pair<int, int>> stretches;
+        const std::string &row = after[r];
+        for (size_t x = 0; x < row.size(); x++)
+            if (row[x] == 'R' && (x == 0 || row[x - 1] != 'R')) {
+                size_t end = x;
+                while (end + 1 < row.size() && row[end + 1] == 'R')
+                    end++;
+                stretches.push_back({static_cast<int>(x), static_cast<int>(end)});
+            }
+        const FLOOD_SEGMENT &first = flood_scratch[r];
+        if (stretches.empty()) {
+            EXPECT_EQ(first.flags, 0) << what << ", row " << r;
+            EXPECT_EQ(first.left, 32767) << what << ", row " << r;
+            EXPECT_EQ(first.right, -32768) << what << ", row " << r;
+            EXPECT_EQ(first.y, start_y) << what << ", row " << r;
+            EXPECT_EQ(first.next, 0) << what << ", row " << r;
+            continue;
+        }
+        std::vector<std::pair<int, int>> chained;
+        for (int i = r;;) {
+            const FLOOD_SEGMENT &s = flood_scratch[i];
+            EXPECT_EQ(s.flags, FLOOD_SEGMENT_USED) << what << ", entry " << i;
+            EXPECT_EQ(s.y, r) << what << ", entry " << i;
+            chained.push_back({s.left, s.right});
+            if (!s.next)
+                break;
+            ASSERT_GE(s.next, h) << what << ", entry " << i;
+            ASSERT_LT(s.next, flood_count) << what << ", entry " << i;
+            ASSERT_LE(chained.size(), stretches.size()) << what << ", row " << r << " chains too many runs";
+            i = s.next;
+        }
+        std::sort(chained.begin(), chained.end());
+        EXPECT_EQ(chained, stretches) << what << ", row " << r;
+        entries += static_cast<int>(stretches.size()) - 1;
+    }
+    EXPECT_EQ(flood_count, entries) << what;
+}
+
 // Regions whose rows hold many separate runs, met in every order: the fill
 // reaches exactly the pixels a plain 4-way search reaches.
 TEST(FloodFill, AgreesWithAPlainSearchOnAMaze)
 {
     const int w = 61, h = 47;
-    std::vector<std::string> rows(h, std::string(w, '.'));
-    unsigned seed = 12345;
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-            seed = seed * 1103515245u + 12345u;
-            if ((seed >> 16) % 100 < 38)
-                rows[y][x] = '#';
-        }
+    std::vector<std::string> rows = speckled(w, h, 38, 12345);
     rows[h / 2][w / 2] = '.';
-    std::vector<std::string> expected = rows;
-    std::vector<std::pair<int, int>> stack{{w / 2, h / 2}};
-    expected[h / 2][w / 2] = 'R';
-    while (!stack.empty()) {
-        auto [x, y] = stack.back();
-        stack.pop_back();
-        const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
-        for (int k = 0; k < 4; k++) {
-            int nx = x + dx[k], ny = y + dy[k];
-            if (nx >= 0 && ny >= 0 && nx < w && ny < h && expected[ny][nx] == '.') {
-                expected[ny][nx] = 'R';
-                stack.push_back({nx, ny});
-            }
-        }
-    }
+    const std::vector<std::string> expected = plain_fill(rows, w / 2, h / 2);
     for (int format : formats) {
         ALLEGRO_BITMAP *b = make_bitmap(rows, format);
         flood_fill(b, w / 2, h / 2, color_of('R'));
         EXPECT_EQ(picture_of(b), expected) << "format " << format;
+        al_destroy_bitmap(b);
+    }
+}
+
+// Pictures whose widths fall either side of 64 and 1024 pixels, one pixel
+// wide or high, with starts at their edges and corners: the fill agrees with
+// a plain search, and the run table holds exactly the filled runs.
+TEST(FloodFill, AgreesWithAPlainSearchAcrossWidthsAndEdges)
+{
+    struct Shape {
+        int w, h, walls;
+    };
+    const Shape shapes[] = {{1, 1, 0},   {1, 40, 10},  {40, 1, 10},  {63, 9, 30},   {64, 9, 30},
+                            {65, 9, 30}, {129, 7, 35}, {1023, 3, 20}, {1025, 4, 25}, {2100, 5, 30}};
+    unsigned seed = 7;
+    for (const Shape &shape : shapes) {
+        const std::vector<std::string> rows = speckled(shape.w, shape.h, shape.walls, seed++);
+        const std::pair<int, int> starts[] = {{0, 0},
+                                              {shape.w - 1, 0},
+                                              {0, shape.h - 1},
+                                              {shape.w - 1, shape.h - 1},
+                                              {shape.w / 2, shape.h / 2}};
+        for (const auto &[x, y] : starts) {
+            if (rows[y][x] != '.')
+                continue;
+            const std::vector<std::string> expected = plain_fill(rows, x, y);
+            for (int format : {ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_PIXEL_FORMAT_RGBA_4444}) {
+                ALLEGRO_BITMAP *b = make_bitmap(rows, format);
+                ASSERT_NE(b, nullptr);
+                flood_fill(b, x, y, color_of('R'));
+                const std::string what = std::to_string(shape.w) + "x" + std::to_string(shape.h) + " from (" +
+                                         std::to_string(x) + ", " + std::to_string(y) + "), format " +
+                                         std::to_string(format);
+                EXPECT_EQ(picture_of(b), expected) << what;
+                expect_run_table(expected, y, what);
+                al_destroy_bitmap(b);
+            }
+        }
+    }
+}
+
+// One long row, filled from either end, and a row whose open stretch starts
+// and ends far from the start pixel: the fill walks across many words and
+// blocks of the row in both directions.
+TEST(FloodFill, FillsLongRowsFromEitherEnd)
+{
+    const int w = 3000;
+    std::vector<std::string> rows = {std::string(w, '.'), std::string(w, '#'), std::string(w, '.')};
+    rows[1][2999] = '.';
+    rows[2][5] = '#';
+    rows[2][2950] = '#';
+    const std::pair<int, int> starts[] = {{0, 0}, {2999, 0}, {1500, 2}, {6, 2}, {2949, 2}, {3, 2}};
+    for (const auto &[x, y] : starts) {
+        const std::vector<std::string> expected = plain_fill(rows, x, y);
+        ALLEGRO_BITMAP *b = make_bitmap(rows, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE);
+        flood_fill(b, x, y, color_of('R'));
+        const std::string what = "from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        EXPECT_EQ(picture_of(b), expected) << what;
+        expect_run_table(expected, y, what);
+        al_destroy_bitmap(b);
+    }
+}
+
+// A comb: a bar with thousands of teeth hanging from it, so that looking
+// below the bar finds more runs at once than any fill before needed room
+// for; then a small fill again. Each time the fill agrees with a plain search.
+TEST(FloodFill, FillsACombWithThousandsOfTeeth)
+{
+    const int w = 6001, h = 4;
+    std::vector<std::string> comb(h, std::string(w, '#'));
+    comb[0] = std::string(w, '.');
+    for (int x = 0; x < w; x += 2)
+        for (int y = 1; y < h; y++)
+            comb[y][x] = '.';
+    const std::vector<std::string> small = {"..#", ".##", "..."};
+    const struct {
+        const std::vector<std::string> &rows;
+        int x, y;
+    } fills[] = {{small, 0, 0}, {comb, 3000, 3}, {comb, 1, 0}, {small, 2, 2}};
+    for (const auto &fill : fills) {
+        const std::vector<std::string> expected = plain_fill(fill.rows, fill.x, fill.y);
+        ALLEGRO_BITMAP *b = make_bitmap(fill.rows, ALLEGRO_PIXEL_FORMAT_ARGB_8888);
+        flood_fill(b, fill.x, fill.y, color_of('R'));
+        const std::string what = std::to_string(fill.rows[0].size()) + " wide, from (" + std::to_string(fill.x) +
+                                 ", " + std::to_string(fill.y) + ")";
+        EXPECT_EQ(picture_of(b), expected) << what;
+        expect_run_table(expected, fill.y, what);
         al_destroy_bitmap(b);
     }
 }
