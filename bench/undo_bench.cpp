@@ -13,6 +13,7 @@
 #include "editor/app.h"
 #include "editor/avatar.h"
 #include "editor/undo.h"
+#include "editor/undo_snapshot.h"
 #include "qvf/qvf.h"
 
 #include <allegro5/allegro.h>
@@ -103,7 +104,9 @@ bool large_avatar(APP_STATE *app, int width, int height, double goal_ms)
         printf("%d x %d: the avatar could not be made\n", width, height);
         return false;
     }
-    double snapshot = 1e30, step = 1e30;
+    // The first step gets the memory of the picture it reads from the
+    // system; later ones reuse that of the picture the step before replaced.
+    double snapshot = 1e30, step = 1e30, first_step = 0;
     for (int round = 0; round < 3; round++) {
         undo_states = 0;
         redo_states = 0;
@@ -113,13 +116,25 @@ bool large_avatar(APP_STATE *app, int width, int height, double goal_ms)
         start = now_ms();
         const bool undone = undo_restore(app);
         step = std::min(step, now_ms() - start);
+        if (round == 0)
+            first_step = now_ms() - start;
         if (!undone) {
             printf("%d x %d: the undo step failed\n", width, height);
             return false;
         }
     }
-    printf("%d x %d avatar: undo snapshot %.1f ms, undo step %.1f ms (%.2f x the snapshot)\n", width, height,
-           snapshot, step, step / snapshot);
+    // Its two halves: reading a snapshot back, and writing one.
+    const std::string redo = std::string(undo_history_directory()) + "redo_000.png";
+    const double read = bench_best_ms(3, [&] {
+        PELLO_AVATAR *avatar = undo_read_snapshot(redo.c_str());
+        if (!avatar)
+            printf("%d x %d: the snapshot was not read by the snapshot reader\n", width, height);
+        undo_destroy_keeping_image(avatar);
+    });
+    undo_release_spare_image();
+    printf("%d x %d avatar: undo snapshot %.1f ms, undo step %.1f ms (%.2f x the snapshot; the first step %.1f "
+           "ms), of which reading the snapshot %.1f ms\n",
+           width, height, snapshot, step, step / snapshot, first_step, read);
     char goal[96];
     snprintf(goal, sizeof goal, "%d x %d snapshot under %.0f ms", width, height, goal_ms);
     bool met = bench_goal(goal, snapshot < goal_ms);
