@@ -581,6 +581,20 @@ struct BIT_READER {
     // At least `n` (at most 57) bits at hand; false when the data ends first.
     bool need(int n)
     {
+        if (count < n && end - p >= 8) {
+            // Whole bytes up to 56 bits or more in one load.
+            uint64_t next;
+            memcpy(&next, p, 8);
+            if (!little_endian()) {
+                next = 0;
+                for (int k = 7; k >= 0; k--)
+                    next = next << 8 | p[k];
+            }
+            bits |= next << count;
+            p += (63 - count) >> 3;
+            count |= 56;
+            return true;
+        }
         while (count < n) {
             if (p == end && !refill())
                 return false;
@@ -682,6 +696,8 @@ struct BAND_WRITER {
                 return false;
             count--;
         }
+        if (count > 0)
+            in->bits = 0;  // nothing at hand: what is left there belongs to bytes not taken yet
         while (count > 0) {
             if (full() || (in->p == in->end && !in->refill()))
                 return false;
