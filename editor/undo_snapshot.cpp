@@ -782,6 +782,40 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                 return false;
         } else if (kind == 1) {
             for (;;) {
+                // Literals, as long as they come and the input and the band
+                // have room, with the state in locals (the output bytes could
+                // otherwise alias it).
+                uint64_t bits = in.bits;
+                int count = in.count;
+                const uint8_t *p = in.p;
+                uint8_t *o = out.buffer + out.pos;
+                uint8_t *const band_end = out.buffer + out.end;
+                while (o < band_end) {
+                    if (count < 9) {
+                        if (in.end - p < 8 || !little_endian())
+                            break;
+                        uint64_t next;
+                        memcpy(&next, p, 8);
+                        bits |= next << count;
+                        p += (63 - count) >> 3;
+                        count |= 56;
+                    }
+                    const uint32_t entry = table[bits & 511];
+                    if ((entry & 0xFFFF) >= 256)
+                        break;
+                    const int length = static_cast<int>(entry >> 16);
+                    bits >>= length;
+                    count -= length;
+                    *o++ = static_cast<uint8_t>(entry);
+                }
+                in.bits = bits;
+                in.count = count;
+                in.p = p;
+                out.written += static_cast<uint64_t>(o - (out.buffer + out.pos));
+                out.pos = static_cast<size_t>(o - out.buffer);
+                if (out.pos == out.end && !out.full() && !out.flush())
+                    return false;
+                // One symbol of any kind.
                 if (!in.need(9))
                     return false;
                 const uint32_t entry = table[in.bits & 511];
