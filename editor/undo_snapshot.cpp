@@ -107,6 +107,56 @@ void copy_pixels(uint8_t *to, const uint8_t *from, size_t count, bool swap)
     }
 }
 
+// The zlib stream's Adler-32 checksum of the rows, kept as its two sums and
+// reduced now and then. A run of a repeated pixel is added in a few steps
+// however long it is, so neither the writer nor the reader goes over the
+// rows once more for it.
+struct ADLER {
+    uint64_t a, b;
+
+    void reduce(void)
+    {
+        a %= 65521;
+        b %= 65521;
+    }
+    void byte(uint8_t v)  // reduce() at least every 2^20 bytes
+    {
+        a += v;
+        b += a;
+    }
+    // `n` bytes repeating the four bytes `q`: byte j is q[j % 4].
+    void repeat(const uint8_t q[4], uint64_t n)
+    {
+        reduce();
+        const uint64_t k = n / 4, r = n % 4;
+        uint64_t sum = 0, weighted = 0;
+        for (uint64_t t = 0; t < 4; t++) {
+            // q[t] comes c times, at offsets t, t + 4, ...; each adds to b
+            // once for every byte from there to the end of the run.
+            const uint64_t c = k + (t < r ? 1 : 0);
+            sum += c * q[t];
+            if (c > 0)
+                weighted += q[t] * (c * (n - t) - 2 * c * (c - 1));
+        }
+        b += n % 65521 * a + weighted % 65521;
+        a += sum;
+        reduce();
+    }
+    // `n` bytes as they are.
+    void bytes(const uint8_t *p, size_t n)
+    {
+        reduce();
+        const uLong v = adler32_z(static_cast<uLong>(b << 16 | a), p, n);
+        a = v & 0xFFFF;
+        b = (v >> 16) & 0xFFFF;
+    }
+    uint32_t value(void)
+    {
+        reduce();
+        return static_cast<uint32_t>(b << 16 | a);
+    }
+};
+
 // Locks rows y0 .. y0 + rows - 1, columns 0 .. w - 1 of `bitmap` in its own
 // format when that is one of the two copied directly, else as RGBA bytes
 // (Allegro converts).
@@ -264,7 +314,7 @@ void put_repeat(BIT_WRITER *w, const FIXED_CODES &c, size_t bytes)
 // One block in fixed codes holding `rows` rows of `width` RGBA pixels, each
 // after its filter byte 0: each run of a pixel repeated is one or more
 // matches at distance 4.
-void put_fixed_block(BIT_WRITER *w, const uint8_t *pixels, int width, int rows)
+void put_fixed_block(BIT_WRITER *w, const uint8_t *pixels, int width, int rows, ADLER *adler)
 {
     const FIXED_CODES &c = fixed_codes();
     w->reserve(static_cast<size_t>(rows) * (static_cast<size_t>(width) * 5 + 2) + 8);
@@ -273,6 +323,9 @@ void put_fixed_block(BIT_WRITER *w, const uint8_t *pixels, int width, int rows)
         const uint8_t *row = pixels + static_cast<size_t>(y) * width * 4;
         put_literal(w, c, 0);
         put_pixel(w, c, row);
+        adler->byte(0);
+        for (int k = 0; k < 4; k++)
+            adler->byte(row[k]);
         uint32_t previous;
         memcpy(&previous, row, 4);
         int x = 1;
@@ -280,7 +333,10 @@ void put_fixed_block(BIT_WRITER *w, const uint8_t *pixels, int width, int rows)
             uint32_t v;
             memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
             if (v != previous) {
-                put_pixel(w, c, row + static_cast<size_t>(x) * 4);
+                const uint8_t *pixel = row + static_cast<size_t>(x) * 4;
+                put_pixel(w, c, pixel);
+                for (int k = 0; k < 4; k++)
+                    adler->byte(pixel[k]);
                 previous = v;
                 x++;
                 continue;
@@ -292,8 +348,10 @@ void put_fixed_block(BIT_WRITER *w, const uint8_t *pixels, int width, int rows)
                     break;
             }
             put_repeat(w, c, static_cast<size_t>(end - x) * 4);
+            adler->repeat(row + static_cast<size_t>(x - 1) * 4, static_cast<uint64_t>(end - x) * 4);
             x = end;
         }
+        adler->reduce();
     }
     w->put(0, 7);  // end of block
 }
@@ -403,7 +461,7 @@ bool write_png(FILE *f, const PELLO_AVATAR *avatar, int w, int h)
     out_buffer[0] = 0x78;  // deflate, 32 KiB window
     out_buffer[1] = 0x01;  // no dictionary, fastest
     out.size = 2;
-    uLong adler = adler32(0, nullptr, 0);
+    ADLER adler{1, 0};
     const uint8_t filter = 0;
     for (int y0 = 0; ok && y0 < h;) {
         const int rows = band_rows(width, h, y0);
@@ -412,16 +470,18 @@ bool write_png(FILE *f, const PELLO_AVATAR *avatar, int w, int h)
         ok = copy_band(avatar, w, h, y0, rows, band_buffer.data());
         if (!ok)
             break;
-        for (int y = 0; y < rows; y++) {
-            adler = adler32(adler, &filter, 1);
-            adler = adler32_z(adler, band_buffer.data() + static_cast<size_t>(y) * line, line);
-        }
         // Runs in fixed codes, unless that comes out larger than the rows
         // themselves (a photograph, noise): then stored.
         const BIT_WRITER before = out;
-        put_fixed_block(&out, band_buffer.data(), width, rows);
+        const ADLER adler_before = adler;
+        put_fixed_block(&out, band_buffer.data(), width, rows, &adler);
         if ((out.size - before.size) > (line + 1) * rows + 8) {
             out = before;
+            adler = adler_before;
+            for (int y = 0; y < rows; y++) {
+                adler.bytes(&filter, 1);
+                adler.bytes(band_buffer.data() + static_cast<size_t>(y) * line, line);
+            }
             put_stored_blocks(&out, band_buffer.data(), width, rows);
         }
         y0 += rows;
@@ -435,7 +495,7 @@ bool write_png(FILE *f, const PELLO_AVATAR *avatar, int w, int h)
         out.put(3, 3);  // the last block: fixed codes, empty
         out.put(0, 7);
         out.align();
-        put32(out_buffer.data() + out.size, static_cast<uint32_t>(adler));
+        put32(out_buffer.data() + out.size, adler.value());
         out.size += 4;
         ok = write_chunk(f, "IDAT", out_buffer.data(), out.size) && write_chunk(f, "IEND", nullptr, 0);
     }
@@ -628,7 +688,7 @@ struct BAND_WRITER {
     size_t pos, end;   // in buffer
     int y0, rows;      // the band's rows
     uint64_t written;  // bytes so far
-    uLong adler;
+    ADLER adler;       // of the bytes so far
 
     void start_band(void)
     {
@@ -639,7 +699,7 @@ struct BAND_WRITER {
     // The band is full: into the image with it.
     bool flush(void)
     {
-        adler = adler32_z(adler, buffer + 4, end - 4);
+        adler.reduce();
         if (!put_band(image, buffer + 4, width, y0, rows))
             return false;
         memcpy(buffer, buffer + end - 4, 4);
@@ -660,6 +720,7 @@ struct BAND_WRITER {
         if (full())
             return false;
         buffer[pos++] = byte;
+        adler.byte(byte);
         written++;
         return pos < end || flush();
     }
@@ -668,6 +729,7 @@ struct BAND_WRITER {
     {
         if (written < 4)
             return false;
+        adler.repeat(buffer + pos - 4, count);
         while (count > 0) {
             if (full())
                 return false;
@@ -705,6 +767,7 @@ struct BAND_WRITER {
             const size_t have = static_cast<size_t>(in->end - in->p);
             n = n < have ? n : have;
             memcpy(buffer + pos, in->p, n);
+            adler.bytes(in->p, n);
             in->p += n;
             pos += n;
             written += n;
@@ -758,7 +821,7 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
     out.width = width;
     out.height = height;
     out.line = 1 + static_cast<size_t>(width) * 4;
-    out.adler = adler32(0, nullptr, 0);
+    out.adler = ADLER{1, 0};
     out.start_band();
     if (band_buffer.size() < out.end)
         band_buffer.resize(out.end);
@@ -790,6 +853,7 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                 const uint8_t *p = in.p;
                 uint8_t *o = out.buffer + out.pos;
                 uint8_t *const band_end = out.buffer + out.end;
+                uint64_t a = out.adler.a, b = out.adler.b;
                 while (o < band_end) {
                     if (count < 9) {
                         if (in.end - p < 8 || !little_endian())
@@ -807,7 +871,11 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                     bits >>= length;
                     count -= length;
                     *o++ = static_cast<uint8_t>(entry);
+                    a += entry & 0xFF;
+                    b += a;
                 }
+                out.adler.a = a;
+                out.adler.b = b;
                 in.bits = bits;
                 in.count = count;
                 in.p = p;
@@ -847,7 +915,7 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
     uint32_t adler = 0;
     for (int k = 0; k < 4; k++)
         adler = adler << 8 | in.take(8);
-    if (!out.full() || adler != static_cast<uint32_t>(out.adler) || !in.at_end())
+    if (!out.full() || adler != out.adler.value() || !in.at_end())
         return false;
     uint8_t extra_byte;
     return memcmp(in.type, "IEND", 4) == 0 && in.length == 0 && chunks->check() &&
