@@ -741,7 +741,7 @@ struct BAND_WRITER {
             for (; i + 4 <= n; i += 4)
                 memcpy(to + i, &pattern, 4);
             for (; i < n; i++)
-                to[i] = to[i - 4];
+                to[i] = (to - 4)[i];
             pos += n;
             written += n;
             count -= n;

@@ -2,7 +2,9 @@
 // bytes, as a history folder on disk may hold them. Whatever it accepts must
 // be a PNG that Allegro's own reader loads with exactly the same pixels: the
 // reader never shows a picture the file does not hold. A bitmap of 8 x 2 is
-// offered for reuse each time.
+// offered for reuse each time. Input: one byte, then the file; when the
+// byte is odd, every whole chunk's checksum is put right first, so the
+// fuzzer gets past the checksums to the picture data itself.
 #include "editor/undo_snapshot.h"
 
 #include <allegro5/allegro.h>
@@ -13,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -43,6 +47,30 @@ bool same_pixels(ALLEGRO_BITMAP *a, ALLEGRO_BITMAP *b)
 
 ALLEGRO_BITMAP *reuse = nullptr;
 
+uint32_t get32(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Puts the checksum of every whole chunk after the signature right.
+void fix_checksums(std::vector<uint8_t> *file)
+{
+    size_t at = 8;
+    while (at + 12 <= file->size()) {
+        const size_t length = get32(file->data() + at);
+        if (length > file->size() - at - 12)
+            break;
+        const uint32_t crc = static_cast<uint32_t>(crc32(0, file->data() + at + 4, static_cast<uInt>(length + 4)));
+        uint8_t *p = file->data() + at + 8 + length;
+        p[0] = static_cast<uint8_t>(crc >> 24);
+        p[1] = static_cast<uint8_t>(crc >> 16);
+        p[2] = static_cast<uint8_t>(crc >> 8);
+        p[3] = static_cast<uint8_t>(crc);
+        at += 12 + length;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -59,9 +87,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;  // Allegro's memory files cannot be empty
-    std::vector<uint8_t> bytes(data, data + size);
+    const bool fix = data[0] & 1;
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    size--;
+    if (fix)
+        fix_checksums(&bytes);
     ALLEGRO_FILE *f = al_open_memfile(bytes.data(), static_cast<int64_t>(size), "rb");
     if (!f)
         return 0;

@@ -260,7 +260,8 @@ def text_entry_seeds():
 
 
 def undo_snapshot_seeds():
-    """Snapshots as the editor writes them: unfiltered rows in one zlib stream
+    """After one byte (odd: the target puts the chunks' checksums right),
+    snapshots as the editor writes them: unfiltered rows in one zlib stream
     of stored blocks or of blocks in fixed codes whose matches repeat the
     pixel before (runs of one pixel, each new pixel unlike any earlier)."""
     def snapshot(width, height, pixel, level, strategy):
@@ -277,10 +278,12 @@ def undo_snapshot_seeds():
         run = (x + 3 * y) // 5 + 10 * y
         return (run * 37 % 251, run * 11 % 253, y * 40 + 3, 255 if run % 3 else 128)
 
+    # The first byte asks the target to put the chunks' checksums right.
     return {
-        "stored_8x2": snapshot(8, 2, runs, 0, zlib.Z_DEFAULT_STRATEGY),
-        "fixed_runs_8x2": snapshot(8, 2, lambda x, y: (y * 50 + 1, 2, 3, 255), 1, zlib.Z_FIXED),
-        "fixed_runs_20x3": snapshot(20, 3, runs, 1, zlib.Z_FIXED),
+        "stored_8x2": b"\x01" + snapshot(8, 2, runs, 0, zlib.Z_DEFAULT_STRATEGY),
+        "fixed_runs_8x2": b"\x01" + snapshot(8, 2, lambda x, y: (60, 61, 62, 128) if y else (1, 2, 3, 255), 1,
+                                             zlib.Z_FIXED),
+        "fixed_runs_20x3": b"\x00" + snapshot(20, 3, runs, 1, zlib.Z_FIXED),
     }
 
 
