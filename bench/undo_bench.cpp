@@ -5,7 +5,10 @@
 // (16384 x 1024, 16 Mpx). The small one is timed over many repetitions and
 // printed with its ratio to a plain PNG save of the same picture made in the
 // same run; each figure is the best of a few rounds, in CPU time of this
-// thread (file writes land in the page cache).
+// thread (file writes land in the page cache). For the large ones the first
+// step is printed too (it gets its picture's memory from the system, which
+// later steps take over from the picture the step before replaced), and the
+// reading of a snapshot alone.
 // Goals: the 256 x 58 snapshot and step under 5 ms; a 4096 x 928 snapshot
 // under 30 ms; the largest under 150 ms; every undo step within twice its
 // snapshot.
