@@ -3,6 +3,10 @@
 // when there is one, with DISPLAY set. Goal: under 50 ms and 20 MiB. The
 // baseline is a bare start of the same program (--version), run here too, so
 // the ratio shows what the preview itself adds to loading the program.
+// Then the largest avatar the loader accepts (16384 x 1024, 64 MiB of
+// pixels, of which the preview's face is 16 MiB), DISPLAY unset. Goal: the
+// peak under 48 MiB above the bare start, i.e. the whole picture is never
+// held.
 //
 // Usage: preview_bench [program [runs]]  (default: the built editor, 30 runs)
 #include "tests/support/exec_args.h"
@@ -93,17 +97,28 @@ Summary measure(const std::string &exe, const std::vector<std::string> &args, co
     return sum;
 }
 
-// A 256 x 58 avatar with varied colours and alpha.
-bool write_avatar(const std::string &path)
+// A width x height avatar with varied colours and alpha.
+bool write_avatar(const std::string &path, int width = 256, int height = 58)
 {
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
-    ALLEGRO_BITMAP *image = al_create_bitmap(256, 58);
+    ALLEGRO_BITMAP *image = al_create_bitmap(width, height);
     if (!image)
         return false;
-    al_set_target_bitmap(image);
-    for (int y = 0; y < 58; y++)
-        for (int x = 0; x < 256; x++)
-            al_put_pixel(x, y, al_map_rgba(x * 5 + y, y * 4, (x * y) & 0xFF, (x * 7 + y * 13) & 0xFF));
+    ALLEGRO_LOCKED_REGION *region = al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
+    if (!region) {
+        al_destroy_bitmap(image);
+        return false;
+    }
+    for (int y = 0; y < height; y++) {
+        unsigned char *p = static_cast<unsigned char *>(region->data) + static_cast<ptrdiff_t>(y) * region->pitch;
+        for (int x = 0; x < width; x++, p += 4) {
+            p[0] = static_cast<unsigned char>(x * 5 + y);
+            p[1] = static_cast<unsigned char>(y * 4);
+            p[2] = static_cast<unsigned char>((x * y) & 0xFF);
+            p[3] = static_cast<unsigned char>((x * 7 + y * 13) & 0xFF);
+        }
+    }
+    al_unlock_bitmap(image);
     bool ok = al_save_bitmap(path.c_str(), image);
     al_destroy_bitmap(image);
     return ok;
@@ -145,6 +160,19 @@ int main(int argc, char **argv)
                s.max_ms, s.max_mib, s.median_ms / base.median_ms, s.all_ok ? "" : "  FAILED RUNS");
     }
     printf("goal (median < 50 ms, peak < 20 MiB): %s\n", met ? "met" : "NOT met");
+
+    if (!write_avatar(std::string(dir) + "/large.png", 16384, 1024)) {
+        fprintf(stderr, "cannot write the large avatar\n");
+        return 1;
+    }
+    const int large_runs = std::max(1, runs / 6);
+    const Summary large = measure(exe, {"--make_preview", "large.png"}, dir, false, large_runs);
+    const double above = large.max_mib - base.max_mib;
+    printf("%-36s median %6.1f ms  max %6.1f ms  peak %5.1f MiB (%.1f MiB above the bare start)%s\n",
+           "--make_preview, 16384 x 1024", large.median_ms, large.max_ms, large.max_mib, above,
+           large.all_ok ? "" : "  FAILED RUNS");
+    printf("goal (16384 x 1024: peak under 48 MiB above the bare start): %s\n",
+           large.all_ok && above < 48.0 ? "met" : "NOT met");
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return 0;

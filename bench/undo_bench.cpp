@@ -5,7 +5,10 @@
 // (16384 x 1024, 16 Mpx). The small one is timed over many repetitions and
 // printed with its ratio to a plain PNG save of the same picture made in the
 // same run; each figure is the best of a few rounds, in CPU time of this
-// thread (file writes land in the page cache).
+// thread (file writes land in the page cache). For the large ones the first
+// step is printed too (it gets its picture's memory from the system, which
+// later steps take over from the picture the step before replaced), and the
+// reading of a snapshot alone.
 // Goals: the 256 x 58 snapshot and step under 5 ms; a 4096 x 928 snapshot
 // under 30 ms; the largest under 150 ms; every undo step within twice its
 // snapshot.
@@ -13,6 +16,7 @@
 #include "editor/app.h"
 #include "editor/avatar.h"
 #include "editor/undo.h"
+#include "editor/undo_snapshot.h"
 #include "qvf/qvf.h"
 
 #include <allegro5/allegro.h>
@@ -103,7 +107,9 @@ bool large_avatar(APP_STATE *app, int width, int height, double goal_ms)
         printf("%d x %d: the avatar could not be made\n", width, height);
         return false;
     }
-    double snapshot = 1e30, step = 1e30;
+    // The first step gets the memory of the picture it reads from the
+    // system; later ones reuse that of the picture the step before replaced.
+    double snapshot = 1e30, step = 1e30, first_step = 0;
     for (int round = 0; round < 3; round++) {
         undo_states = 0;
         redo_states = 0;
@@ -113,13 +119,25 @@ bool large_avatar(APP_STATE *app, int width, int height, double goal_ms)
         start = now_ms();
         const bool undone = undo_restore(app);
         step = std::min(step, now_ms() - start);
+        if (round == 0)
+            first_step = now_ms() - start;
         if (!undone) {
             printf("%d x %d: the undo step failed\n", width, height);
             return false;
         }
     }
-    printf("%d x %d avatar: undo snapshot %.1f ms, undo step %.1f ms (%.2f x the snapshot)\n", width, height,
-           snapshot, step, step / snapshot);
+    // Its two halves: reading a snapshot back, and writing one.
+    const std::string redo = std::string(undo_history_directory()) + "redo_000.png";
+    const double read = bench_best_ms(3, [&] {
+        PELLO_AVATAR *avatar = undo_read_snapshot(redo.c_str());
+        if (!avatar)
+            printf("%d x %d: the snapshot was not read by the snapshot reader\n", width, height);
+        undo_destroy_keeping_image(avatar);
+    });
+    undo_release_spare_image();
+    printf("%d x %d avatar: undo snapshot %.1f ms, undo step %.1f ms (%.2f x the snapshot; the first step %.1f "
+           "ms), of which reading the snapshot %.1f ms\n",
+           width, height, snapshot, step, step / snapshot, first_step, read);
     char goal[96];
     snprintf(goal, sizeof goal, "%d x %d snapshot under %.0f ms", width, height, goal_ms);
     bool met = bench_goal(goal, snapshot < goal_ms);

@@ -186,6 +186,27 @@ PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFA
     return avatar;
 }
 
+PELLO_AVATAR *pello_create_avatar_from_image(ALLEGRO_BITMAP *image, const char *filename)
+{
+    if (!image)
+        return nullptr;
+    PELLO_AVATAR *avatar = allocate_avatar();
+    if (avatar)
+        avatar->source = qvf_create_animation();
+    ALLEGRO_PATH *path = avatar && avatar->source && filename ? al_create_path(filename) : nullptr;
+    if (!path || al_get_bitmap_width(image) < PELLO_AVATAR_FACES) {
+        al_destroy_bitmap(image);
+        pello_destroy_avatar(avatar);
+        return nullptr;
+    }
+    avatar->source->bitmaps->bitmap[0] = image;
+    avatar->source->bitmaps->count = 1;
+    pello_build_avatar_from_source(avatar);
+    load_tags(avatar, path);
+    al_destroy_path(path);
+    return avatar;
+}
+
 PELLO_AVATAR *pello_create_blank_avatar(void)
 {
     PELLO_AVATAR *avatar = allocate_avatar();

@@ -38,6 +38,13 @@ struct PELLO_AVATAR {
 // PELLO_AVATAR_MAX_FACE_SIDE or QVF_RECORD_MAX_PIXELS.
 PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFACE *file_interface);
 
+// An avatar made around `image` as pello_load_avatar makes one around the
+// image it loads: the faces are sub-bitmaps of it, and the tags are read
+// from the ".ini" beside `filename`. The avatar owns the image from then on;
+// on failure (null: out of memory, or narrower than four pixels) the image
+// is destroyed.
+PELLO_AVATAR *pello_create_avatar_from_image(ALLEGRO_BITMAP *image, const char *filename);
+
 // Four transparent 64 × 58 faces of their own, empty tags.
 PELLO_AVATAR *pello_create_blank_avatar(void);
 

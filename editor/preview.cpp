@@ -2,8 +2,10 @@
 
 #include "core/palette_loaders.h"
 #include "editor/avatar.h"
+#include "editor/first_face.h"
 #include "editor/file_replace.h"
 #include "editor/image_files.h"
+#include "qvf/animation.h"
 #include "qvf/animation_file.h"
 
 #include <allegro5/allegro_image.h>
@@ -26,10 +28,32 @@ static bool save_replacing(const QVF_ANIMATION *animation, const char *target)
     return written;
 }
 
+// The preview animation of the face: its one bitmap in one frame, as the
+// avatar's face animations are made.
+static QVF_ANIMATION *face_animation(ALLEGRO_BITMAP *face)
+{
+    QVF_ANIMATION *animation = qvf_create_animation();
+    if (!animation || !qvf_animation_add_bitmap(animation, face)) {
+        qvf_destroy_animation(animation);
+        al_destroy_bitmap(face);
+        return nullptr;
+    }
+    qvf_animation_add_frame(animation, 0, 0, 0, 0, static_cast<float>(al_get_bitmap_width(face)),
+                            static_cast<float>(al_get_bitmap_height(face)), 0, 1, 0);
+    return animation;
+}
+
 bool app_make_preview(const char *file)
 {
-    PELLO_AVATAR *avatar = file ? pello_load_avatar(file, nullptr) : nullptr;
-    if (!avatar) {
+    // A PNG avatar: only its first face is read. Anything else: the whole
+    // avatar.
+    bool handled = false;
+    ALLEGRO_BITMAP *face = file ? pello_load_first_face_png(file, &handled) : nullptr;
+    QVF_ANIMATION *preview = face ? face_animation(face) : nullptr;
+    PELLO_AVATAR *avatar = file && !handled ? pello_load_avatar(file, nullptr) : nullptr;
+    if (avatar)
+        preview = avatar->face[0];
+    if (!preview && !(avatar && !avatar->face[0])) {
         printf("Unable to load avatar %s\n", file ? file : "");
         return false;
     }
@@ -38,13 +62,16 @@ bool app_make_preview(const char *file)
     if (path) {
         al_set_path_extension(path, ".qva");
         const char *target = al_path_cstr(path, ALLEGRO_NATIVE_PATH_SEP);
-        if (avatar->face[0])
-            written = save_replacing(avatar->face[0], target);
+        if (preview)
+            written = save_replacing(preview, target);
         if (!written)
             fprintf(stderr, "Unable to write preview %s\n", target);
         al_destroy_path(path);
     }
-    pello_destroy_avatar(avatar);
+    if (avatar)
+        pello_destroy_avatar(avatar);
+    else
+        qvf_destroy_animation(preview);
     return written;
 }
 

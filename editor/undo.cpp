@@ -56,7 +56,13 @@ bool store_snapshot(APP_STATE *app, const char *prefix, int *counter)
 PELLO_AVATAR *load_snapshot(const char *prefix, int number)
 {
     const std::string path = snapshot_path(prefix, number);
-    return path.empty() ? nullptr : pello_load_avatar(path.c_str(), nullptr);
+    if (path.empty())
+        return nullptr;
+    // Our own snapshots are read by a reader that knows their layout; any
+    // file it does not take is loaded as any avatar is (and refused when
+    // damaged).
+    PELLO_AVATAR *avatar = undo_read_snapshot(path.c_str());
+    return avatar ? avatar : pello_load_avatar(path.c_str(), nullptr);
 }
 
 // Makes the newest snapshot of one direction (`prefix`, `*count` of them)
@@ -73,7 +79,7 @@ bool take_newest_snapshot(APP_STATE *app, const char *prefix, int *count, bool (
         pello_destroy_avatar(loaded);
         return false;
     }
-    pello_destroy_avatar(app->avatar);
+    undo_destroy_keeping_image(app->avatar);
     app->avatar = loaded;
     (*count)--;
     return true;
@@ -211,6 +217,7 @@ void undo_remove_history(void)
     }
     rmdir(history_directory.c_str());
     history_directory.clear();
+    undo_release_spare_image();
     if (history_lock_fd >= 0)
         close(history_lock_fd);
     history_lock_fd = -1;
@@ -255,6 +262,7 @@ bool redo_available(void)
 
 void undo_reset(APP_STATE *app)
 {
+    undo_release_spare_image();
     undo_states = 0;
     app->modified = 0;
 }

@@ -259,8 +259,37 @@ def text_entry_seeds():
     }
 
 
+def undo_snapshot_seeds():
+    """After one byte (odd: the target puts the chunks' checksums right),
+    snapshots as the editor writes them: unfiltered rows in one zlib stream
+    of stored blocks or of blocks in fixed codes whose matches repeat the
+    pixel before (runs of one pixel, each new pixel unlike any earlier)."""
+    def snapshot(width, height, pixel, level, strategy):
+        rows = b""
+        for y in range(height):
+            rows += b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width))
+        z = zlib.compressobj(level, zlib.DEFLATED, 15, 9, strategy)
+        data = z.compress(rows) + z.flush()
+        header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", data[:7]) +
+                png_chunk(b"IDAT", data[7:]) + png_chunk(b"IEND", b""))
+
+    def runs(x, y):
+        run = (x + 3 * y) // 5 + 10 * y
+        return (run * 37 % 251, run * 11 % 253, y * 40 + 3, 255 if run % 3 else 128)
+
+    # The first byte asks the target to put the chunks' checksums right.
+    return {
+        "stored_8x2": b"\x01" + snapshot(8, 2, runs, 0, zlib.Z_DEFAULT_STRATEGY),
+        "fixed_runs_8x2": b"\x01" + snapshot(8, 2, lambda x, y: (60, 61, 62, 128) if y else (1, 2, 3, 255), 1,
+                                             zlib.Z_FIXED),
+        "fixed_runs_20x3": b"\x00" + snapshot(20, 3, runs, 1, zlib.Z_FIXED),
+    }
+
+
 TARGETS = {
     "avatar_fuzz": avatar_seeds,
+    "undo_snapshot_fuzz": undo_snapshot_seeds,
     "theme_fuzz": theme_seeds,
     "font_file_fuzz": font_seeds,
     "packfile_adapter_fuzz": adapter_seeds,

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   liballegro5-dev liballegro-image5-dev liballegro-ttf5-dev
   liballegro-audio5-dev liballegro-acodec5-dev liballegro-dialog5-dev
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev
   clang libclang-rt-14-dev
   libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils openbox imagemagick
   fonts-dejavu-core unicode-data xdg-utils python3

@@ -1,0 +1,330 @@
+// The undo history's own snapshot files: every pixel's four bytes come back
+// through the snapshot reader and through Allegro's PNG reader alike, and a
+// damaged or foreign file is never shown as a wrong picture: the snapshot
+// reader refuses it, and the general loader either reads it as the PNG it is
+// or refuses it too.
+#include "editor/undo_snapshot.h"
+
+#include "editor/avatar.h"
+#include "qvf/animation.h"
+#include "support/test_support.h"
+#include "tests/editor/command_fixture.h"
+#include "tests/editor/editor_state.h"
+
+#include <allegro5/allegro_image.h>
+#include <allegro5/allegro_memfile.h>
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Pattern { RUNS, NOISE, TRANSLUCENT };
+
+// A picture `width` x `height` of the kind asked for: runs of one pixel of
+// lengths 1 to 300 (matches cut at every length a match can have), random
+// bytes (which the writer stores as they are), or every alpha level.
+ALLEGRO_BITMAP *make_picture(int width, int height, Pattern pattern, uint32_t seed)
+{
+    ALLEGRO_BITMAP *image = al_create_bitmap(width, height);
+    if (!image)
+        return nullptr;
+    ALLEGRO_LOCKED_REGION *region = al_lock_bitmap(image, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_LOCK_WRITEONLY);
+    uint32_t random = seed;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 8;
+    };
+    int run_left = 0, run_length = 0;
+    uint32_t run_pixel = 0;
+    for (int y = 0; y < height; y++) {
+        uint8_t *row = static_cast<uint8_t *>(region->data) + static_cast<ptrdiff_t>(y) * region->pitch;
+        for (int x = 0; x < width; x++) {
+            uint32_t v = next();
+            if (pattern == RUNS) {
+                if (run_left == 0) {
+                    run_length = run_length % 300 + 1;
+                    run_left = run_length;
+                    run_pixel = next() | (next() & 1 ? 0xFF000000u : 0u);
+                }
+                run_left--;
+                v = run_pixel;
+            } else if (pattern == TRANSLUCENT) {
+                v = (v & 0x00FFFFFFu) | static_cast<uint32_t>((x + y * width) & 0xFF) << 24;
+            } else {
+                v ^= next() << 24;
+            }
+            memcpy(row + x * 4, &v, 4);
+        }
+    }
+    al_unlock_bitmap(image);
+    return image;
+}
+
+class UndoSnapshot : public testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        dir = test_make_temp_dir("snapshot");
+        ASSERT_FALSE(dir.empty());
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+        undo_release_spare_image();
+    }
+    void TearDown() override { undo_release_spare_image(); }
+
+    // Reads `bytes` with the snapshot reader; the pixels, or "refused".
+    static std::string read_bytes(const std::string &bytes, ALLEGRO_BITMAP *reuse = nullptr,
+                                  ALLEGRO_BITMAP **kept = nullptr)
+    {
+        if (bytes.empty())
+            return "refused";  // Allegro's memory files cannot be empty
+        std::vector<char> copy(bytes.begin(), bytes.end());
+        ALLEGRO_FILE *f = al_open_memfile(copy.data(), static_cast<int64_t>(copy.size()), "rb");
+        if (!f)
+            return "no memory file";
+        ALLEGRO_BITMAP *image = undo_read_snapshot_image_f(f, reuse);
+        al_fclose(f);
+        if (!image)
+            return "refused";
+        std::string pixels = test_pixels(image);
+        if (kept)
+            *kept = image;
+        else if (image != reuse)
+            al_destroy_bitmap(image);
+        return pixels;
+    }
+};
+
+TEST_F(UndoSnapshot, EveryPixelComesBackThroughBothReaders)
+{
+    const struct {
+        int face_width, face_height;
+        Pattern pattern;
+    } cases[] = {
+        {64, 58, RUNS},   {64, 58, NOISE},  {64, 58, TRANSLUCENT}, {1, 1, RUNS},     {1, 3, NOISE},
+        {300, 40, RUNS},  {5, 200, RUNS},   {4100, 2, NOISE},      {4100, 3, RUNS},  {2000, 70, RUNS},
+        {700, 90, TRANSLUCENT},
+    };
+    uint32_t seed = 1;
+    for (const auto &c : cases) {
+        const std::string what = std::to_string(c.face_width) + " x " + std::to_string(c.face_height) +
+                                 " pattern " + std::to_string(c.pattern);
+        ALLEGRO_BITMAP *image = make_picture(4 * c.face_width, c.face_height, c.pattern, seed++);
+        ASSERT_NE(image, nullptr) << what;
+        const std::string want = test_pixels(image);
+        PELLO_AVATAR *avatar = pello_create_avatar_from_image(image, (dir + "/source.png").c_str());
+        ASSERT_NE(avatar, nullptr) << what;
+        const std::string path = dir + "/undo_000.png";
+        ASSERT_TRUE(undo_write_snapshot(avatar, path.c_str())) << what;
+        pello_destroy_avatar(avatar);
+
+        const std::string bytes = test_read_file(path);
+        EXPECT_TRUE(read_bytes(bytes) == want) << what;
+        ALLEGRO_BITMAP *general = al_load_bitmap(path.c_str());
+        ASSERT_NE(general, nullptr) << what << ": not a PNG Allegro reads";
+        EXPECT_TRUE(test_pixels(general) == want) << what << ": Allegro's PNG reader";
+        al_destroy_bitmap(general);
+        // Noise is stored, so the file is hardly larger than the pixels; runs
+        // take a small part of them.
+        const size_t raw = static_cast<size_t>(c.face_height) * (16 * c.face_width + 1);
+        if (c.pattern == NOISE) {
+            EXPECT_LT(bytes.size(), raw + raw / 50 + 200) << what;
+        }
+        if (c.pattern == RUNS && c.face_width >= 300) {
+            EXPECT_LT(bytes.size(), raw / 4) << what;
+        }
+    }
+}
+
+// Faces smaller than the first, or missing, leave transparent pixels; the
+// faces of a blank avatar are bitmaps of their own.
+TEST_F(UndoSnapshot, SmallerAndMissingFacesAreTransparent)
+{
+    PELLO_AVATAR *avatar = pello_create_blank_avatar();
+    ASSERT_NE(avatar, nullptr);
+    ALLEGRO_BITMAP *small = make_picture(30, 20, TRANSLUCENT, 7);
+    ALLEGRO_BITMAP *first = make_picture(64, 58, RUNS, 8);
+    al_destroy_bitmap(avatar->face[1]->bitmaps->bitmap[0]);
+    avatar->face[1]->bitmaps->bitmap[0] = small;
+    al_destroy_bitmap(avatar->face[0]->bitmaps->bitmap[0]);
+    avatar->face[0]->bitmaps->bitmap[0] = first;
+    qvf_destroy_animation(avatar->face[3]);
+    avatar->face[3] = nullptr;
+    const std::string path = dir + "/undo_000.png";
+    ASSERT_TRUE(undo_write_snapshot(avatar, path.c_str()));
+
+    ALLEGRO_BITMAP *read = nullptr;
+    ASSERT_NE(read_bytes(test_read_file(path), nullptr, &read), "refused");
+    ASSERT_EQ(al_get_bitmap_width(read), 256);
+    ASSERT_EQ(al_get_bitmap_height(read), 58);
+    for (int y = 0; y < 58; y++)
+        for (int x = 0; x < 256; x++) {
+            TestRGBA want{0, 0, 0, 0};
+            if (x < 64)
+                want = test_pixel(first, x, y);
+            else if (x >= 64 && x < 94 && y < 20)
+                want = test_pixel(small, x - 64, y);
+            ASSERT_EQ(test_pixel(read, x, y), want) << x << ", " << y;
+        }
+    al_destroy_bitmap(read);
+    pello_destroy_avatar(avatar);
+}
+
+// The reader fills a bitmap it is given when it has the size and kind of the
+// bitmap it would make, and makes its own otherwise.
+TEST_F(UndoSnapshot, AFittingBitmapIsReused)
+{
+    ALLEGRO_BITMAP *image = make_picture(256, 58, TRANSLUCENT, 3);
+    const std::string want = test_pixels(image);
+    PELLO_AVATAR *avatar = pello_create_avatar_from_image(image, (dir + "/a.png").c_str());
+    ASSERT_TRUE(undo_write_snapshot(avatar, (dir + "/undo_000.png").c_str()));
+    pello_destroy_avatar(avatar);
+    const std::string bytes = test_read_file(dir + "/undo_000.png");
+
+    ALLEGRO_BITMAP *fitting = make_picture(256, 58, NOISE, 4);
+    ALLEGRO_BITMAP *got = nullptr;
+    EXPECT_TRUE(read_bytes(bytes, fitting, &got) == want);
+    EXPECT_EQ(got, fitting);
+    ALLEGRO_BITMAP *other = make_picture(128, 58, NOISE, 5);
+    EXPECT_TRUE(read_bytes(bytes, other, &got) == want);
+    EXPECT_NE(got, other);
+    EXPECT_EQ(al_get_bitmap_width(got), 256);
+    al_destroy_bitmap(got);
+    al_destroy_bitmap(other);
+    al_destroy_bitmap(fitting);
+}
+
+// Every byte of a snapshot matters: the file cut short anywhere, any byte
+// changed, anything after its end, is refused by the snapshot reader.
+TEST_F(UndoSnapshot, DamagedSnapshotsAreRefused)
+{
+    for (Pattern pattern : {RUNS, NOISE}) {
+        ALLEGRO_BITMAP *image = make_picture(4 * 9, 5, pattern, 11);
+        PELLO_AVATAR *avatar = pello_create_avatar_from_image(image, (dir + "/a.png").c_str());
+        ASSERT_TRUE(undo_write_snapshot(avatar, (dir + "/undo_000.png").c_str()));
+        pello_destroy_avatar(avatar);
+        const std::string bytes = test_read_file(dir + "/undo_000.png");
+        ASSERT_NE(read_bytes(bytes), "refused");
+        int accepted = 0;
+        for (size_t cut = 0; cut < bytes.size(); cut++)
+            accepted += read_bytes(bytes.substr(0, cut)) != "refused";
+        EXPECT_EQ(accepted, 0) << "files cut short";
+        for (size_t at = 0; at < bytes.size(); at++)
+            for (int bit : {0x01, 0x80, 0xFF}) {
+                std::string damaged = bytes;
+                damaged[at] = static_cast<char>(damaged[at] ^ bit);
+                EXPECT_EQ(read_bytes(damaged), "refused") << "byte " << at << " ^ " << bit;
+            }
+        EXPECT_EQ(read_bytes(bytes + '\0'), "refused");
+        EXPECT_EQ(read_bytes(bytes + bytes), "refused");
+    }
+}
+
+std::string chunk(const std::string &type, const std::string &data)
+{
+    std::string out;
+    auto put32 = [&out](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>(v >> shift);
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    const std::string body = type + data;
+    out += body;
+    put32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(body.data()), body.size())));
+    return out;
+}
+
+// Well-formed PNG files of other layouts are not the snapshot reader's: an
+// extra chunk, rows compressed by another encoder, a size past the avatar
+// limits (refused before any pixel is made).
+TEST_F(UndoSnapshot, OtherLayoutsAreLeftToTheGeneralLoader)
+{
+    ALLEGRO_BITMAP *image = make_picture(64, 10, RUNS, 21);
+    PELLO_AVATAR *avatar = pello_create_avatar_from_image(al_clone_bitmap(image), (dir + "/a.png").c_str());
+    ASSERT_TRUE(undo_write_snapshot(avatar, (dir + "/undo_000.png").c_str()));
+    pello_destroy_avatar(avatar);
+    const std::string ours = test_read_file(dir + "/undo_000.png");
+    const size_t end_chunk = ours.size() - 12;
+    EXPECT_EQ(read_bytes(ours.substr(0, end_chunk) + chunk("tEXt", std::string("Comment\0hi", 10)) +
+                         ours.substr(end_chunk)),
+              "refused");
+    ASSERT_TRUE(al_save_bitmap((dir + "/allegro.png").c_str(), image));
+    EXPECT_EQ(read_bytes(test_read_file(dir + "/allegro.png")), "refused");
+    // Sizes past the avatar limits, not four faces wide, or empty.
+    const uint32_t sizes[][2] = {{65540, 1}, {8, 16385}, {65536, 1024}, {7, 1}, {0, 1}, {8, 0}};
+    for (const auto &size : sizes) {
+        std::string ihdr = ours.substr(16, 13);
+        for (int i = 0; i < 4; i++) {
+            ihdr[i] = static_cast<char>(size[0] >> (24 - 8 * i));
+            ihdr[4 + i] = static_cast<char>(size[1] >> (24 - 8 * i));
+        }
+        EXPECT_EQ(read_bytes(ours.substr(0, 8) + chunk("IHDR", ihdr) + ours.substr(33)), "refused")
+            << size[0] << " x " << size[1];
+    }
+    al_destroy_bitmap(image);
+}
+
+// The history: a step onto a snapshot that is damaged changes nothing, and
+// a snapshot that is a PNG of another layout is still read (by the general
+// loader) with every pixel.
+class UndoSnapshotHistory : public CommandTest {
+protected:
+    std::string history(const std::string &name) const { return std::string(undo_history_directory()) + name; }
+};
+
+TEST_F(UndoSnapshotHistory, DamagedStepsChangeNothingAndOtherPngsStillLoad)
+{
+    ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(app->avatar, 0);
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_target_bitmap(face);
+    al_put_pixel(3, 4, al_map_rgba(255, 0, 0, 128));
+    al_restore_state(&state);
+    const std::string before = test_pixels(face);
+    ASSERT_TRUE(undo_store(app));
+    al_set_target_bitmap(face);
+    al_put_pixel(5, 6, al_map_rgba(0, 0, 255, 255));
+    al_restore_state(&state);
+    const std::string after = test_pixels(face);
+    const std::string good = test_read_file(history("undo_000.png"));
+    ASSERT_FALSE(good.empty());
+
+    const size_t middle = good.size() / 2;
+    const std::vector<std::string> damaged = {
+        good.substr(0, middle), good.substr(0, good.size() - 1), std::string(),
+        good.substr(0, 40) + std::string(1, static_cast<char>(good[40] ^ 0x10)) + good.substr(41),
+        good.substr(0, middle) + std::string(1, static_cast<char>(good[middle] ^ 0x01)) + good.substr(middle + 1)};
+    for (size_t i = 0; i < damaged.size(); i++) {
+        ASSERT_TRUE(test_write_file(history("undo_000.png"), damaged[i]));
+        EXPECT_FALSE(undo_restore(app)) << "damage " << i;
+        EXPECT_EQ(undo_states, 1);
+        EXPECT_EQ(redo_states, 0);
+        EXPECT_TRUE(test_pixels(pello_avatar_face_bitmap(app->avatar, 0)) == after) << "damage " << i;
+    }
+
+    // Bytes after the end chunk: not the snapshot reader's, but the PNG
+    // before them is whole, and it is what comes back.
+    ASSERT_TRUE(test_write_file(history("undo_000.png"), good + "x"));
+    ASSERT_TRUE(undo_restore(app));
+    EXPECT_TRUE(test_pixels(pello_avatar_face_bitmap(app->avatar, 0)) == before);
+    ASSERT_TRUE(redo_restore(app));
+    EXPECT_TRUE(test_pixels(pello_avatar_face_bitmap(app->avatar, 0)) == after);
+
+    // The same picture written by Allegro's PNG writer: read the general way.
+    ASSERT_TRUE(test_write_file(history("undo_000.png"), good));
+    PELLO_AVATAR *copy = pello_load_avatar(history("undo_000.png").c_str(), nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(al_save_bitmap(history("undo_000.png").c_str(), copy->source->bitmaps->bitmap[0]));
+    pello_destroy_avatar(copy);
+    ASSERT_TRUE(undo_restore(app));
+    EXPECT_TRUE(test_pixels(pello_avatar_face_bitmap(app->avatar, 0)) == before);
+    ASSERT_TRUE(redo_restore(app));
+    EXPECT_TRUE(test_pixels(pello_avatar_face_bitmap(app->avatar, 0)) == after);
+}
+
+}  // namespace
