@@ -8,6 +8,7 @@
 #include "editor/startup.h"
 #include "editor/undo.h"
 #include "qvf/qvf.h"
+#include "qvf/start_trace.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -87,6 +88,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     // The command line comes before the display: its modes need none.
     if (app_run_command_line(app, argc, argv))
         return false;
+    qvf_trace_start("command line read");
     if (!app_display_available()) {
         app->command_line_done = true;
         app->exit_status = 1;
@@ -99,6 +101,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
         return false;
     }
     scale_window();
+    qvf_trace_start("window scaled");
 
     al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);

@@ -12,6 +12,7 @@
 #include "qvf/font.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
+#include "qvf/start_trace.h"
 #include "qvgui/qvgui.h"
 
 #include <stdio.h>
@@ -56,23 +57,31 @@ bool app_start_editor(APP_STATE *app)
     ui_load_config(app);
     // History left behind by editors that were killed or crashed.
     undo_remove_abandoned_histories();
+    qvf_trace_start("settings, old histories");
     if (!qvgui_init())
         return false;
+    qvf_trace_start("toolkit");
     if (!app_setup_menus(app))
         return false;
+    qvf_trace_start("menus made");
     if (app->menu_bar)
         qvf_attach_menu(app->menu_bar);
+    qvf_trace_start("menu bar attached");
     if (!load_themes(app))
         return false;
+    qvf_trace_start("themes");
     if (!app_build_dialogs(app))
         return false;
+    qvf_trace_start("dialogs");
 
     app->label_font = qvf_generate_font("data/Signpgsc.ttf", 32, QVF_FONT_OUTLINE);
     if (!app->label_font)
         return false;
     app->label_font->scale = 0.5f; // labels at half the generated size
+    qvf_trace_start("label font");
     if (!load_interface_bitmaps(app))
         return false;
+    qvf_trace_start("interface bitmaps");
     app->canvas = al_create_bitmap(APP_CANVAS_WIDTH, APP_CANVAS_HEIGHT);
     if (!app->canvas)
         return false;
@@ -85,6 +94,7 @@ bool app_start_editor(APP_STATE *app)
 
     // Nothing is modified yet, so New makes the blank avatar at once (and
     // forgets the file of the last run: every run begins untitled).
+    qvf_trace_start("canvases");
     ui_menu_proc_file_new(0, app);
     app_update_window_title(app);
     // A file named on the command line (or by the desktop) opens as Open
@@ -92,5 +102,6 @@ bool app_start_editor(APP_STATE *app)
     if (app->start_file)
         ui_open_avatar_file(app, app->start_file);
     qvf_set_event_handler(app_event_handler);
+    qvf_trace_start("editor started");
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "qvf/data_directory.h"
 #include "qvf/menu.h"
+#include "qvf/start_trace.h"
 #include "qvf/view.h"
 
 #include <allegro5/allegro_audio.h>
@@ -235,6 +236,7 @@ void qvf_get_base_transform(void)
 static void finish_mode_change(void)
 {
     qvf_set_windows_icon("allegro_icon");
+    qvf_trace_start("window icon set");
     al_set_new_window_position(QVF_NO_WINDOW_POSITION, QVF_NO_WINDOW_POSITION);
 }
 
@@ -318,6 +320,7 @@ static int create_display(int width, int height, int flags)
 
     int result = QVF_GFX_OK;
     qvf_display = al_create_display(w, h);
+    qvf_trace_start("window made");
     if (!qvf_display) {
         al_set_new_display_flags(((flags & QVF_RESIZABLE) ? ALLEGRO_RESIZABLE : 0) | ALLEGRO_GTK_TOPLEVEL |
                                  ALLEGRO_GENERATE_EXPOSE_EVENTS);
@@ -449,6 +452,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     qvf_developer_name = copy_to_heap(QVF_ORGANISATION_NAME);
     qvf_package_name = copy_to_heap(QVF_PACKAGE_NAME);
 
+    qvf_trace_start("framework start");
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
         printf("Could not initialize Allegro!\n");
         return 0;
@@ -472,6 +476,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     }
     load_config();
     load_options();
+    qvf_trace_start("system installed, settings read");
 
     if (!al_init_image_addon()) {
         printf("Failed to initialize image add-on!\n");
@@ -496,6 +501,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     if ((flags & QVF_USE_TOUCH) && al_install_touch_input())
         qvf_flags |= QVF_USE_TOUCH;
 
+    qvf_trace_start("add-ons and input installed");
     al_init_primitives_addon();
     al_init_native_dialog_addon();
 
@@ -513,6 +519,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
         return 0;
     }
 
+    qvf_trace_start("primitives, dialog add-on, timer and queue");
     if (flags & QVF_NO_DISPLAY) {
         qvf_flags |= QVF_NO_DISPLAY;
     } else if (qvf_set_gfx_mode(width, height, flags) == QVF_GFX_FAILED) {
@@ -520,6 +527,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
         return 0;
     }
 
+    qvf_trace_start("display made");
     if (qvf_flags & QVF_USE_KEYBOARD)
         al_register_event_source(qvf_queue, al_get_keyboard_event_source());
     if (qvf_flags & QVF_USE_MOUSE)
@@ -554,5 +562,6 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     qvf_redraw_ticks = 120; // frames on every tick while the new window settles
 
     find_data_directory();
+    qvf_trace_start("framework started");
     return 1;
 }
