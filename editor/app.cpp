@@ -5,6 +5,7 @@
 #include "editor/command_line.h"
 #include "editor/display_check.h"
 #include "editor/image_files.h"
+#include "editor/process_id.h"
 #include "editor/startup.h"
 #include "editor/undo.h"
 #include "qvf/qvf.h"
@@ -119,6 +120,7 @@ void app_main(int argc, char **argv)
     // small, so it renders on the calling thread unless the user chose
     // otherwise. Other GL drivers ignore the variable.
     setenv("LP_NUM_THREADS", "0", 0);
+    app_cache_process_id();
     static APP_STATE app;
     int status = 0;
     if (app_initialize(&app, argc, argv)) {
