@@ -377,9 +377,11 @@ int main(int argc, char **argv)
     printf("  CPU, window open and nothing happening: %.2f %% of a core\n", idle_share);
     printf("  CPU, pointer circling over the window: %.2f %% of a core\n", moving_share);
     if (ours) {
-        printf("  goal: first complete screen within 250 ms of exec: %s\n", start_ms <= 250 ? "met" : "NOT met");
-        printf("  goal: idle under 1 %% of a core: %s\n", idle_share < 1 ? "met" : "NOT met");
-        printf("  goal: pointer moving at most 5 %% of a core: %s\n", moving_share <= 5 ? "met" : "NOT met");
+        printf("  goal: first complete screen within 250 ms of exec: %.0f ms, %s\n", start_ms,
+               start_ms <= 250 ? "met" : "NOT met");
+        printf("  goal: idle under 1 %% of a core: %.2f %%, %s\n", idle_share, idle_share < 1 ? "met" : "NOT met");
+        printf("  goal: pointer moving at most 5 %% of a core: %.2f %%, %s\n", moving_share,
+               moving_share <= 5 ? "met" : "NOT met");
     }
     XCloseDisplay(display);
     nftw(

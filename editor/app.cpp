@@ -59,15 +59,43 @@ int app_window_scale(int monitor_width, int monitor_height)
     return s != 1 ? s : 0;
 }
 
+// The window's scale on the first monitor (0: none).
+static int monitor_window_scale(ALLEGRO_MONITOR_INFO *info)
+{
+    if (!al_get_monitor_info(0, info))
+        return 0;
+    return app_window_scale(info->x2 - info->x1, info->y2 - info->y1);
+}
+
+// The window is made at its scaled size at once, sparing the desktop a
+// resize before the first frame.
+static void choose_window_size(int *width, int *height)
+{
+    ALLEGRO_MONITOR_INFO info;
+    if (int s = monitor_window_scale(&info)) {
+        *width = APP_VIRTUAL_WIDTH * s;
+        *height = APP_VIRTUAL_HEIGHT * s;
+    }
+}
+
 static void scale_window(void)
 {
     ALLEGRO_MONITOR_INFO info;
-    if (!al_get_monitor_info(0, &info))
-        return;
-    int s = app_window_scale(info.x2 - info.x1, info.y2 - info.y1);
+    int s = monitor_window_scale(&info);
     if (!s)
         return;
-    qvf_set_gfx_mode(APP_VIRTUAL_WIDTH * s, APP_VIRTUAL_HEIGHT * s, qvf_flags);
+    const int w = APP_VIRTUAL_WIDTH * s, h = APP_VIRTUAL_HEIGHT * s;
+    if (qvf_display && al_get_display_width(qvf_display) == w && al_get_display_height(qvf_display) == h) {
+        // Made at this size: only the settings are told, as a mode change
+        // would.
+        char text[32];
+        snprintf(text, sizeof(text), "%d", w);
+        al_set_config_value(qvf_config, "QVF", "display_width", text);
+        snprintf(text, sizeof(text), "%d", h);
+        al_set_config_value(qvf_config, "QVF", "display_height", text);
+    } else {
+        qvf_set_gfx_mode(w, h, qvf_flags);
+    }
     // The window grew from where the desktop placed it at its first size, so
     // its lower part may now be off the screen: centre it on the monitor,
     // unless it was put back where the user left it.
@@ -96,6 +124,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
         return false;
     }
 
+    qvf_window_size_proc = choose_window_size;
     if (!qvf_initialize("Pello Deluxe Avatar Editor", APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT, 60.0, app_logic,
                         app_render, APP_QVF_FLAGS, app)) {
         printf("Error initializing QVF\n");

@@ -48,6 +48,7 @@ ALLEGRO_COLOR qvf_color_white, qvf_color_black;
 ALLEGRO_JOYSTICK *qvf_joystick[QVF_MAX_JOYSTICKS];
 QVF_VIEW *qvf_default_view = nullptr;
 QVF_VIEW *qvf_current_view = nullptr;
+QVF_SIZE_PROC qvf_window_size_proc = nullptr;
 
 static const char *const QVF_ORGANISATION_NAME = "va-v";
 static const char *const QVF_PACKAGE_NAME = "pld-avatar-editor";
@@ -235,8 +236,6 @@ void qvf_get_base_transform(void)
 
 static void finish_mode_change(void)
 {
-    qvf_set_windows_icon("allegro_icon");
-    qvf_trace_start("window icon set");
     al_set_new_window_position(QVF_NO_WINDOW_POSITION, QVF_NO_WINDOW_POSITION);
 }
 
@@ -305,6 +304,8 @@ static int create_display(int width, int height, int flags)
         w = atoi(cw);
         h = atoi(ch);
     }
+    if (qvf_window_size_proc)
+        qvf_window_size_proc(&w, &h);
 
     bool move_window = false;
     int wx = 0, wy = 0;
@@ -340,6 +341,9 @@ static int create_display(int width, int height, int flags)
     if (move_window)
         al_set_window_position(qvf_display, wx, wy);
 
+    // The icon stays with the window through later mode changes.
+    qvf_set_windows_icon("allegro_icon");
+    qvf_trace_start("window icon set");
     finish_mode_change();
     return result;
 }
