@@ -125,8 +125,8 @@ int qvf_set_gfx_mode(int width, int height, int flags);
 typedef void (*QVF_SIZE_PROC)(int *width, int *height);
 extern QVF_SIZE_PROC qvf_window_size_proc;
 // Starts the sound system asked for with QVF_USE_SOUND, on the first call
-// (to be made before the first sound); true when sound works, and
-// QVF_USE_SOUND is then set in qvf_flags.
+// (to be made before the first sound), loading Allegro's audio add-ons then;
+// true when sound works, and QVF_USE_SOUND is then set in qvf_flags.
 bool qvf_start_sound(void);
 void qvf_get_base_transform(void);
 // The base transform for a real window of the given size (what
