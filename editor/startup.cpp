@@ -1,6 +1,6 @@
 // Start-up of the editor proper: the credit line, settings, toolkit, menus,
-// themes, dialogs, label font, interface bitmaps, canvases and the first
-// avatar.
+// label font, interface bitmaps, canvases and the first avatar; what the
+// first frame does not show (the dialogs and their themes) comes later.
 #include "editor/startup.h"
 
 #include "editor/app.h"
@@ -16,18 +16,6 @@
 #include "qvgui/qvgui.h"
 
 #include <stdio.h>
-
-static bool load_themes(APP_STATE *app)
-{
-    app->box_theme = qvgui_load_theme("data/box_theme.ini", 0);
-    if (!app->box_theme)
-        return false;
-    app->button_theme = qvgui_load_theme("data/button_theme.ini", 0);
-    if (!app->button_theme)
-        return false;
-    app->listbox_theme = qvgui_load_theme("data/listbox_theme.ini", 0);
-    return app->listbox_theme != nullptr;
-}
 
 // The tool strip (one picture per selected tool), the palette frame, the
 // palette and the checkerboard tile; the first that does not load ends
@@ -67,12 +55,9 @@ bool app_start_editor(APP_STATE *app)
     if (app->menu_bar)
         qvf_attach_menu(app->menu_bar);
     qvf_trace_start("menu bar attached");
-    if (!load_themes(app))
+    // The themes and the dialogs are made with the first dialog.
+    if (!app_dialog_themes_present())
         return false;
-    qvf_trace_start("themes");
-    if (!app_build_dialogs(app))
-        return false;
-    qvf_trace_start("dialogs");
 
     app->label_font = qvf_generate_font("data/Signpgsc.ttf", 32, QVF_FONT_OUTLINE);
     if (!app->label_font)
