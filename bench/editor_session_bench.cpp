@@ -12,7 +12,10 @@
 // CPU: the program's user and system time over 20 s, as a share of one core.
 // Each figure is the median of the runs (3 by default, `--runs N`).
 //
-// Usage: editor_session_bench [--runs N] [--seconds S] [program [args...]]
+// Usage: editor_session_bench [--runs N] [--seconds S] [--trace] [program [args...]]
+// With --trace the program's standard error is kept and PLD_START_TRACE is
+// set to the time of the exec, so the editor's start-up steps are printed on
+// the same clock as the figures here.
 // Without a program the built editor is measured; another program (another
 // pixel editor, for a comparison) is measured the same way, its window found
 // by its process id, and its start-up ratio left out.
@@ -56,9 +59,13 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+bool trace = false;
+
 // Starts `argv` in directory `dir` with HOME there; the child's process id.
 pid_t start(const std::vector<std::string> &args, const std::string &dir, bool quiet)
 {
+    timespec exec_time;
+    clock_gettime(CLOCK_REALTIME, &exec_time);
     pid_t pid = fork();
     if (pid != 0)
         return pid;
@@ -67,8 +74,13 @@ pid_t start(const std::vector<std::string> &args, const std::string &dir, bool q
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir + "/.config").c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 0);
+    if (trace && quiet) {
+        char text[32];
+        snprintf(text, sizeof(text), "%lld", static_cast<long long>(exec_time.tv_sec) * 1000000000LL + exec_time.tv_nsec);
+        setenv("PLD_START_TRACE", text, 1);
+    }
     if (quiet) {
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+        if (!freopen("/dev/null", "w", stdout) || (!trace && !freopen("/dev/null", "w", stderr)))
             _exit(126);
     }
     std::vector<char *> argv;
@@ -220,6 +232,8 @@ Session start_and_settle(Display *display, int damage_event, const std::vector<s
                 seen = look;
                 last_change = now;
                 changed = true;
+                if (trace)
+                    fprintf(stderr, "bench:    %8.1f ms  the window's pixels changed\n", ms_between(exec, now));
             }
         }
         fd_set fds;
@@ -290,7 +304,14 @@ int main(int argc, char **argv)
     int runs = 3;
     double seconds = 20;
     int first = 1;
-    while (first < argc && argv[first][0] == '-' && first + 1 < argc) {
+    while (first < argc && argv[first][0] == '-') {
+        if (!strcmp(argv[first], "--trace")) {
+            trace = true;
+            first++;
+            continue;
+        }
+        if (first + 1 >= argc)
+            break;
         if (!strcmp(argv[first], "--runs"))
             runs = atoi(argv[first + 1]);
         else if (!strcmp(argv[first], "--seconds"))
@@ -356,9 +377,11 @@ int main(int argc, char **argv)
     printf("  CPU, window open and nothing happening: %.2f %% of a core\n", idle_share);
     printf("  CPU, pointer circling over the window: %.2f %% of a core\n", moving_share);
     if (ours) {
-        printf("  goal: first complete screen within 250 ms of exec: %s\n", start_ms <= 250 ? "met" : "NOT met");
-        printf("  goal: idle under 1 %% of a core: %s\n", idle_share < 1 ? "met" : "NOT met");
-        printf("  goal: pointer moving at most 5 %% of a core: %s\n", moving_share <= 5 ? "met" : "NOT met");
+        printf("  goal: first complete screen within 250 ms of exec: %.0f ms, %s\n", start_ms,
+               start_ms <= 250 ? "met" : "NOT met");
+        printf("  goal: idle under 1 %% of a core: %.2f %%, %s\n", idle_share, idle_share < 1 ? "met" : "NOT met");
+        printf("  goal: pointer moving at most 5 %% of a core: %.2f %%, %s\n", moving_share,
+               moving_share <= 5 ? "met" : "NOT met");
     }
     XCloseDisplay(display);
     nftw(

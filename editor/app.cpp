@@ -5,9 +5,11 @@
 #include "editor/command_line.h"
 #include "editor/display_check.h"
 #include "editor/image_files.h"
+#include "editor/process_id.h"
 #include "editor/startup.h"
 #include "editor/undo.h"
 #include "qvf/qvf.h"
+#include "qvf/start_trace.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -57,15 +59,43 @@ int app_window_scale(int monitor_width, int monitor_height)
     return s != 1 ? s : 0;
 }
 
+// The window's scale on the first monitor (0: none).
+static int monitor_window_scale(ALLEGRO_MONITOR_INFO *info)
+{
+    if (!al_get_monitor_info(0, info))
+        return 0;
+    return app_window_scale(info->x2 - info->x1, info->y2 - info->y1);
+}
+
+// The window is made at its scaled size at once, sparing the desktop a
+// resize before the first frame.
+static void choose_window_size(int *width, int *height)
+{
+    ALLEGRO_MONITOR_INFO info;
+    if (int s = monitor_window_scale(&info)) {
+        *width = APP_VIRTUAL_WIDTH * s;
+        *height = APP_VIRTUAL_HEIGHT * s;
+    }
+}
+
 static void scale_window(void)
 {
     ALLEGRO_MONITOR_INFO info;
-    if (!al_get_monitor_info(0, &info))
-        return;
-    int s = app_window_scale(info.x2 - info.x1, info.y2 - info.y1);
+    int s = monitor_window_scale(&info);
     if (!s)
         return;
-    qvf_set_gfx_mode(APP_VIRTUAL_WIDTH * s, APP_VIRTUAL_HEIGHT * s, qvf_flags);
+    const int w = APP_VIRTUAL_WIDTH * s, h = APP_VIRTUAL_HEIGHT * s;
+    if (qvf_display && al_get_display_width(qvf_display) == w && al_get_display_height(qvf_display) == h) {
+        // Made at this size: only the settings are told, as a mode change
+        // would.
+        char text[32];
+        snprintf(text, sizeof(text), "%d", w);
+        al_set_config_value(qvf_config, "QVF", "display_width", text);
+        snprintf(text, sizeof(text), "%d", h);
+        al_set_config_value(qvf_config, "QVF", "display_height", text);
+    } else {
+        qvf_set_gfx_mode(w, h, qvf_flags);
+    }
     // The window grew from where the desktop placed it at its first size, so
     // its lower part may now be off the screen: centre it on the monitor,
     // unless it was put back where the user left it.
@@ -87,18 +117,21 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     // The command line comes before the display: its modes need none.
     if (app_run_command_line(app, argc, argv))
         return false;
+    qvf_trace_start("command line read");
     if (!app_display_available()) {
         app->command_line_done = true;
         app->exit_status = 1;
         return false;
     }
 
+    qvf_window_size_proc = choose_window_size;
     if (!qvf_initialize("Pello Deluxe Avatar Editor", APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT, 60.0, app_logic,
                         app_render, APP_QVF_FLAGS, app)) {
         printf("Error initializing QVF\n");
         return false;
     }
     scale_window();
+    qvf_trace_start("window scaled");
 
     al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
@@ -116,6 +149,7 @@ void app_main(int argc, char **argv)
     // small, so it renders on the calling thread unless the user chose
     // otherwise. Other GL drivers ignore the variable.
     setenv("LP_NUM_THREADS", "0", 0);
+    app_cache_process_id();
     static APP_STATE app;
     int status = 0;
     if (app_initialize(&app, argc, argv)) {

@@ -1,5 +1,6 @@
-// The unsaved-changes question, the about box and the tags editor: built once
-// at start-up from the toolkit's elements, shown by the commands.
+// The unsaved-changes question, the about box and the tags editor: built once,
+// when the first of them is asked for, from the toolkit's elements, shown by
+// the commands.
 #include "editor/dialogs.h"
 
 #include "editor/app.h"
@@ -15,6 +16,10 @@
 #include <initializer_list>
 
 namespace {
+
+const char *const box_theme_file = "data/box_theme.ini";
+const char *const button_theme_file = "data/button_theme.ini";
+const char *const listbox_theme_file = "data/listbox_theme.ini";
 
 APP_STATE *state(void *data)
 {
@@ -137,6 +142,27 @@ bool app_build_dialogs(APP_STATE *app)
     if (qvf_display)
         app_center_dialogs(app, al_get_display_width(qvf_display), al_get_display_height(qvf_display));
     return true;
+}
+
+bool app_dialog_themes_present(void)
+{
+    for (const char *file : {box_theme_file, button_theme_file, listbox_theme_file})
+        if (!al_filename_exists(file))
+            return false;
+    return true;
+}
+
+bool app_prepare_dialogs(APP_STATE *app)
+{
+    if (app->tags_dialog) // the last one built
+        return true;
+    if (!app->box_theme)
+        app->box_theme = qvgui_load_theme(box_theme_file, 0);
+    if (!app->button_theme)
+        app->button_theme = qvgui_load_theme(button_theme_file, 0);
+    if (!app->listbox_theme)
+        app->listbox_theme = qvgui_load_theme(listbox_theme_file, 0);
+    return app->box_theme && app->button_theme && app->listbox_theme && app_build_dialogs(app);
 }
 
 void app_center_dialogs(APP_STATE *app, int w, int h)

@@ -40,6 +40,14 @@ QVGUI_DIALOG *app_create_tags_dialog(APP_STATE *app, const APP_DIALOG_MEASURES &
 // themes and centres them on the display; false when one cannot be made.
 bool app_build_dialogs(APP_STATE *app);
 
+// The themes and the dialogs are not needed for the editor's first frame:
+// they are loaded and built when the first dialog is asked for. This makes
+// them unless an earlier call did; false when they cannot be made.
+bool app_prepare_dialogs(APP_STATE *app);
+// Whether the themes' files are where app_prepare_dialogs looks for them
+// (checked at start-up).
+bool app_dialog_themes_present(void);
+
 // Centres the three dialogs on a display of w x h pixels.
 void app_center_dialogs(APP_STATE *app, int w, int h);
 

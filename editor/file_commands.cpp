@@ -38,6 +38,8 @@ bool ask_about_unsaved(APP_STATE *app, int action)
 {
     if (!app->modified)
         return false;
+    // Without the question the request waits: nothing unsaved is lost.
+    app_prepare_dialogs(app);
     if (qvgui_dialog_is_active(app->unsaved_dialog)) {
         qvgui_raise_dialog(app->unsaved_dialog);
         return true;
@@ -205,6 +207,8 @@ int ui_menu_proc_file_edit_tags(int, void *data)
 {
     APP_STATE *app = state(data);
     if (!app->avatar)
+        return 0;
+    if (!app_prepare_dialogs(app))
         return 0;
     // Already on screen: brought forward with the edits typed so far.
     if (qvgui_raise_dialog(app->tags_dialog))

@@ -50,6 +50,7 @@ int ui_menu_proc_help_manual(int, void *)
 int ui_menu_proc_help_about(int, void *data)
 {
     APP_STATE *app = static_cast<APP_STATE *>(data);
-    app_show_dialog(app->about_dialog, nullptr);
+    if (app_prepare_dialogs(app))
+        app_show_dialog(app->about_dialog, nullptr);
     return 0;
 }

@@ -1,6 +1,6 @@
 // Start-up of the editor proper: the credit line, settings, toolkit, menus,
-// themes, dialogs, label font, interface bitmaps, canvases and the first
-// avatar.
+// label font, interface bitmaps, canvases and the first avatar; what the
+// first frame does not show (the dialogs and their themes) comes later.
 #include "editor/startup.h"
 
 #include "editor/app.h"
@@ -12,21 +12,10 @@
 #include "qvf/font.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
+#include "qvf/start_trace.h"
 #include "qvgui/qvgui.h"
 
 #include <stdio.h>
-
-static bool load_themes(APP_STATE *app)
-{
-    app->box_theme = qvgui_load_theme("data/box_theme.ini", 0);
-    if (!app->box_theme)
-        return false;
-    app->button_theme = qvgui_load_theme("data/button_theme.ini", 0);
-    if (!app->button_theme)
-        return false;
-    app->listbox_theme = qvgui_load_theme("data/listbox_theme.ini", 0);
-    return app->listbox_theme != nullptr;
-}
 
 // The tool strip (one picture per selected tool), the palette frame, the
 // palette and the checkerboard tile; the first that does not load ends
@@ -56,23 +45,28 @@ bool app_start_editor(APP_STATE *app)
     ui_load_config(app);
     // History left behind by editors that were killed or crashed.
     undo_remove_abandoned_histories();
+    qvf_trace_start("settings, old histories");
     if (!qvgui_init())
         return false;
+    qvf_trace_start("toolkit");
     if (!app_setup_menus(app))
         return false;
+    qvf_trace_start("menus made");
     if (app->menu_bar)
         qvf_attach_menu(app->menu_bar);
-    if (!load_themes(app))
-        return false;
-    if (!app_build_dialogs(app))
+    qvf_trace_start("menu bar attached");
+    // The themes and the dialogs are made with the first dialog.
+    if (!app_dialog_themes_present())
         return false;
 
     app->label_font = qvf_generate_font("data/Signpgsc.ttf", 32, QVF_FONT_OUTLINE);
     if (!app->label_font)
         return false;
     app->label_font->scale = 0.5f; // labels at half the generated size
+    qvf_trace_start("label font");
     if (!load_interface_bitmaps(app))
         return false;
+    qvf_trace_start("interface bitmaps");
     app->canvas = al_create_bitmap(APP_CANVAS_WIDTH, APP_CANVAS_HEIGHT);
     if (!app->canvas)
         return false;
@@ -85,6 +79,7 @@ bool app_start_editor(APP_STATE *app)
 
     // Nothing is modified yet, so New makes the blank avatar at once (and
     // forgets the file of the last run: every run begins untitled).
+    qvf_trace_start("canvases");
     ui_menu_proc_file_new(0, app);
     app_update_window_title(app);
     // A file named on the command line (or by the desktop) opens as Open
@@ -92,5 +87,6 @@ bool app_start_editor(APP_STATE *app)
     if (app->start_file)
         ui_open_avatar_file(app, app->start_file);
     qvf_set_event_handler(app_event_handler);
+    qvf_trace_start("editor started");
     return true;
 }

@@ -5,7 +5,8 @@
 struct APP_STATE;
 
 // Makes the credit line, reads the editor's settings, brings up the dialog
-// toolkit, the menus, the themes and the dialogs, loads the label font and
+// toolkit and the menus, checks that the themes' files are there (the themes
+// and the dialogs are made with the first dialog), loads the label font and
 // the interface bitmaps, creates the two canvases and a blank avatar and
 // installs the editor's event handler.
 // False when any of them cannot be made; nothing made before is released.

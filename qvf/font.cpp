@@ -41,10 +41,12 @@ ALLEGRO_BITMAP *create_page(int size)
 
 enum LayoutResult { LAYOUT_DONE, LAYOUT_GROW, LAYOUT_FAILED };
 
-// One pass over the 256 codes: draws every glyph onto the page and makes its
-// sub-bitmap. Stops early when the page is too small.
+// One pass over the 256 codes: places every glyph on a page of `size`
+// pixels, stopping early when the page is too small. With `drawing`, each glyph
+// is drawn onto the page and gets its sub-bitmap; without, the pass only
+// finds out whether the page is large enough.
 LayoutResult lay_out(QVF_FONT *font, ALLEGRO_FONT *main_font, ALLEGRO_FONT *half_font,
-                     bool outline, int size)
+                     bool outline, int size, bool drawing)
 {
     const int pad = outline ? 4 : 1;
     const ALLEGRO_COLOR black = al_map_rgba_f(0, 0, 0, 1);
@@ -77,6 +79,10 @@ LayoutResult lay_out(QVF_FONT *font, ALLEGRO_FONT *main_font, ALLEGRO_FONT *half
         }
         if (y + lh >= size || x + w > size)
             return LAYOUT_GROW;
+        if (!drawing) {
+            x += w;
+            continue;
+        }
         int dx = x + 1;
         float fx = static_cast<float>(x), fy = static_cast<float>(y);
         float fdx = static_cast<float>(dx);
@@ -135,19 +141,26 @@ QVF_FONT *qvf_generate_font(const char *filename, int size, int flags)
     al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_TRANSFORM |
                                ALLEGRO_STATE_BLENDER);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ONE, ALLEGRO_INVERSE_ALPHA);
+    // The smallest page, doubling from the first size, that holds every
+    // glyph is found before anything is drawn; the glyphs are then drawn
+    // once, in one held batch.
     int page_size = first_page_size;
-    font->page = create_page(page_size);
-    LayoutResult result = font->page ? LAYOUT_GROW : LAYOUT_FAILED;
-    if (font->page) {
-        while ((result = lay_out(font, main_font, half_font, outline, page_size)) == LAYOUT_GROW) {
-            destroy_glyphs(font);
-            al_destroy_bitmap(font->page);
-            page_size *= 2;
-            font->page = page_size <= largest_page_size ? create_page(page_size) : nullptr;
-            if (!font->page) {
-                result = LAYOUT_FAILED;
-                break;
-            }
+    LayoutResult result;
+    while ((result = lay_out(font, main_font, half_font, outline, page_size, false)) == LAYOUT_GROW) {
+        page_size *= 2;
+        if (page_size > largest_page_size) {
+            result = LAYOUT_FAILED;
+            break;
+        }
+    }
+    if (result == LAYOUT_DONE) {
+        font->page = create_page(page_size);
+        if (font->page) {
+            al_hold_bitmap_drawing(true);
+            result = lay_out(font, main_font, half_font, outline, page_size, true);
+            al_hold_bitmap_drawing(false);
+        } else {
+            result = LAYOUT_FAILED;
         }
     }
     al_restore_state(&state);

@@ -4,6 +4,7 @@
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
 #include "qvf/resource.h"
+#include "qvf/start_trace.h"
 #include "qvf/view.h"
 
 #include <stdio.h>
@@ -98,6 +99,11 @@ void qvf_render(bool flip)
     if (flip) {
         if (qvf_display)
             al_flip_display();
+        static int frames = 0;
+        if (frames < 3) {
+            frames++;
+            qvf_trace_start("frame shown");
+        }
         qvf_need_redraw = false;
         last_frame_time = al_get_time();
     }
@@ -216,6 +222,7 @@ static QVF_TOUCH *touch_entry(const ALLEGRO_TOUCH_EVENT &touch)
 static void display_resized(ALLEGRO_EVENT *event)
 {
     ALLEGRO_DISPLAY *display = event->display.source;
+    qvf_trace_start("display resized");
     al_acknowledge_resize(display);
     qvf_keep_display_size(display);
     qvf_get_base_transform();

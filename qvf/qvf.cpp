@@ -4,15 +4,15 @@
 
 #include "qvf/data_directory.h"
 #include "qvf/menu.h"
+#include "qvf/start_trace.h"
 #include "qvf/view.h"
 
-#include <allegro5/allegro_audio.h>
-#include <allegro5/allegro_acodec.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_native_dialog.h>
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
+#include <dlfcn.h>
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
@@ -47,6 +47,7 @@ ALLEGRO_COLOR qvf_color_white, qvf_color_black;
 ALLEGRO_JOYSTICK *qvf_joystick[QVF_MAX_JOYSTICKS];
 QVF_VIEW *qvf_default_view = nullptr;
 QVF_VIEW *qvf_current_view = nullptr;
+QVF_SIZE_PROC qvf_window_size_proc = nullptr;
 
 static const char *const QVF_ORGANISATION_NAME = "va-v";
 static const char *const QVF_PACKAGE_NAME = "pld-avatar-editor";
@@ -234,7 +235,6 @@ void qvf_get_base_transform(void)
 
 static void finish_mode_change(void)
 {
-    qvf_set_windows_icon("allegro_icon");
     al_set_new_window_position(QVF_NO_WINDOW_POSITION, QVF_NO_WINDOW_POSITION);
 }
 
@@ -303,6 +303,8 @@ static int create_display(int width, int height, int flags)
         w = atoi(cw);
         h = atoi(ch);
     }
+    if (qvf_window_size_proc)
+        qvf_window_size_proc(&w, &h);
 
     bool move_window = false;
     int wx = 0, wy = 0;
@@ -318,6 +320,7 @@ static int create_display(int width, int height, int flags)
 
     int result = QVF_GFX_OK;
     qvf_display = al_create_display(w, h);
+    qvf_trace_start("window made");
     if (!qvf_display) {
         al_set_new_display_flags(((flags & QVF_RESIZABLE) ? ALLEGRO_RESIZABLE : 0) | ALLEGRO_GTK_TOPLEVEL |
                                  ALLEGRO_GENERATE_EXPOSE_EVENTS);
@@ -337,6 +340,9 @@ static int create_display(int width, int height, int flags)
     if (move_window)
         al_set_window_position(qvf_display, wx, wy);
 
+    // The icon stays with the window through later mode changes.
+    qvf_set_windows_icon("allegro_icon");
+    qvf_trace_start("window icon set");
     finish_mode_change();
     return result;
 }
@@ -431,6 +437,27 @@ static void find_data_directory(void)
 // Whether the program asked for sound at start-up.
 static bool sound_wanted = false;
 
+#define QVF_TEXT(x) #x
+#define QVF_NUMBER_TEXT(x) QVF_TEXT(x)
+// Allegro's add-ons as named for the dynamic linker ("liballegro_audio.so.5.2").
+#define QVF_ADDON_FILE(name) \
+    "liballegro_" name ".so." QVF_NUMBER_TEXT(ALLEGRO_VERSION) "." QVF_NUMBER_TEXT(ALLEGRO_SUB_VERSION)
+
+// The audio add-ons, and the twenty sound and codec libraries behind them,
+// are loaded with the first sound, not with the program: loading them would
+// add to every start, and the program may never play anything.
+static bool install_audio(void)
+{
+    void *audio = dlopen(QVF_ADDON_FILE("audio"), RTLD_NOW | RTLD_GLOBAL);
+    void *acodec = audio ? dlopen(QVF_ADDON_FILE("acodec"), RTLD_NOW | RTLD_GLOBAL) : nullptr;
+    if (!acodec)
+        return false;
+    auto install = reinterpret_cast<bool (*)(void)>(dlsym(audio, "al_install_audio"));
+    auto reserve = reinterpret_cast<bool (*)(int)>(dlsym(audio, "al_reserve_samples"));
+    auto codecs = reinterpret_cast<bool (*)(void)>(dlsym(acodec, "al_init_acodec_addon"));
+    return install && reserve && codecs && install() && reserve(16) && codecs();
+}
+
 bool qvf_start_sound(void)
 {
     if (qvf_flags & QVF_USE_SOUND)
@@ -438,7 +465,7 @@ bool qvf_start_sound(void)
     if (!sound_wanted)
         return false;
     sound_wanted = false; // tried once
-    if (al_install_audio() && al_reserve_samples(16) && al_init_acodec_addon())
+    if (install_audio())
         qvf_flags |= QVF_USE_SOUND;
     return (qvf_flags & QVF_USE_SOUND) != 0;
 }
@@ -449,6 +476,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     qvf_developer_name = copy_to_heap(QVF_ORGANISATION_NAME);
     qvf_package_name = copy_to_heap(QVF_PACKAGE_NAME);
 
+    qvf_trace_start("framework start");
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
         printf("Could not initialize Allegro!\n");
         return 0;
@@ -472,6 +500,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     }
     load_config();
     load_options();
+    qvf_trace_start("system installed, settings read");
 
     if (!al_init_image_addon()) {
         printf("Failed to initialize image add-on!\n");
@@ -496,6 +525,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     if ((flags & QVF_USE_TOUCH) && al_install_touch_input())
         qvf_flags |= QVF_USE_TOUCH;
 
+    qvf_trace_start("add-ons and input installed");
     al_init_primitives_addon();
     al_init_native_dialog_addon();
 
@@ -513,6 +543,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
         return 0;
     }
 
+    qvf_trace_start("primitives, dialog add-on, timer and queue");
     if (flags & QVF_NO_DISPLAY) {
         qvf_flags |= QVF_NO_DISPLAY;
     } else if (qvf_set_gfx_mode(width, height, flags) == QVF_GFX_FAILED) {
@@ -520,6 +551,7 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
         return 0;
     }
 
+    qvf_trace_start("display made");
     if (qvf_flags & QVF_USE_KEYBOARD)
         al_register_event_source(qvf_queue, al_get_keyboard_event_source());
     if (qvf_flags & QVF_USE_MOUSE)
@@ -554,5 +586,6 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     qvf_redraw_ticks = 120; // frames on every tick while the new window settles
 
     find_data_directory();
+    qvf_trace_start("framework started");
     return 1;
 }

@@ -118,9 +118,15 @@ extern double qvf_redraw_interval;
 int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC logic_proc,
                    QVF_PROC render_proc, int flags, void *data);
 int qvf_set_gfx_mode(int width, int height, int flags);
+// Called, when set, just before the first display is made, with the size it
+// is about to be made at (the virtual screen's, or the one the settings
+// keep): a program that would change the size straight away sets it here,
+// and the window is made at that size at once.
+typedef void (*QVF_SIZE_PROC)(int *width, int *height);
+extern QVF_SIZE_PROC qvf_window_size_proc;
 // Starts the sound system asked for with QVF_USE_SOUND, on the first call
-// (to be made before the first sound); true when sound works, and
-// QVF_USE_SOUND is then set in qvf_flags.
+// (to be made before the first sound), loading Allegro's audio add-ons then;
+// true when sound works, and QVF_USE_SOUND is then set in qvf_flags.
 bool qvf_start_sound(void);
 void qvf_get_base_transform(void);
 // The base transform for a real window of the given size (what

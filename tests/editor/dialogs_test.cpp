@@ -24,7 +24,7 @@ TEST_F(DialogTest, MeasuresComeFromTheButtonThemesFont)
     EXPECT_EQ(m.aw, al_get_text_width(button.font, app->credit_line));
     EXPECT_GT(m.aw, 0);
 
-    // Without a font there is nothing to measure, and start-up fails.
+    // Without a font there is nothing to measure, and no dialog is made.
     APP_STATE bare{};
     QVGUI_THEME fontless{};
     bare.box_theme = bare.listbox_theme = &box.theme;
@@ -32,6 +32,30 @@ TEST_F(DialogTest, MeasuresComeFromTheButtonThemesFont)
     bare.button_theme = &fontless;
     EXPECT_FALSE(app_build_dialogs(&bare)) << "a button theme without a font";
     EXPECT_EQ(bare.unsaved_dialog, nullptr);
+}
+
+// Start-up only checks that the shipped themes are there; the first dialog
+// asked for loads them and builds the three dialogs, once.
+TEST(DialogPreparation, TheFirstDialogMakesThemesAndDialogsOnce)
+{
+    static const bool toolkit = (qvgui_init(), true); // once per program
+    (void)toolkit;
+    ASSERT_TRUE(app_dialog_themes_present()) << "the tests run beside the built data folder";
+    APP_STATE app{};
+    qvf_windows_text_to_utf8(APP_CREDIT_LINE, app.credit_line, sizeof app.credit_line);
+    ASSERT_TRUE(app_prepare_dialogs(&app));
+    ASSERT_TRUE(app.box_theme && app.button_theme && app.listbox_theme);
+    ASSERT_TRUE(app.unsaved_dialog && app.about_dialog && app.tags_dialog);
+    const APP_STATE first = app;
+    ASSERT_TRUE(app_prepare_dialogs(&app));
+    EXPECT_EQ(app.button_theme, first.button_theme) << "a second call makes nothing again";
+    EXPECT_EQ(app.about_dialog, first.about_dialog);
+    EXPECT_EQ(app.tags_dialog, first.tags_dialog);
+    EXPECT_GT(app.about_dialog->count, 0);
+    for (QVGUI_DIALOG *d : {app.unsaved_dialog, app.about_dialog, app.tags_dialog})
+        qvgui_destroy_dialog(d);
+    for (QVGUI_THEME *t : {app.box_theme, app.button_theme, app.listbox_theme})
+        qvgui_destroy_theme(t);
 }
 
 // lh = 16 and tw = 150: a 166 x 72 box, buttons 50 wide at 8, 58 and 108,
