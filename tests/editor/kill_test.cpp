@@ -85,24 +85,69 @@ protected:
 
     TestChild start_editor() { return test_start_editor({file("av.png")}, dir, home, {"TMPDIR=" + tmp}); }
 
-    // The xdotool arguments that pick black and put a dot on face pixel
-    // (px, py), then press Ctrl+S.
-    std::vector<std::string> dot_and_save(int ox, int oy, int px, int py) const
+    // Waits until the editor's window is ready for input: its drawing area
+    // below the menu bar (which comes a little after the window, and moves
+    // the area down) and staying there, and the window holding the keyboard
+    // focus. Clicks sent earlier could land on the wrong place: a pick of
+    // the colour missed leaves the pencil erasing, and the picture saved
+    // would be neither the old one nor the one the test drew.
+    bool wait_until_ready(int pid, int *ox, int *oy)
     {
-        auto click = [](std::vector<std::string> &a, int sx, int sy) {
-            for (const std::string &s : {std::string("mousemove"), std::to_string(sx), std::to_string(sy),
-                                         std::string("sleep"), std::string("0.05"), std::string("mousedown"),
-                                         std::string("1"), std::string("sleep"), std::string("0.05"),
-                                         std::string("mouseup"), std::string("1")})
-                a.push_back(s);
-        };
-        std::vector<std::string> a;
-        click(a, ox + zoom * (323 + 8 + 4), oy + zoom * (T + 32 + 4));
-        click(a, ox + zoom * (5 * px + 2), oy + zoom * (T + 5 * py + 2));
-        for (const char *s : {"keydown", "Control_L", "sleep", "0.05", "keydown", "s", "sleep", "0.05", "keyup", "s",
-                              "keyup", "Control_L", "sleep", "0.05"})
-            a.push_back(s);
-        return a;
+        const std::string title = std::string("av.png") + suffix;
+        if (!test_wait_for_window(pid, title, area_w, area_h, 60))
+            return false;
+        bool placed = false;
+        *ox = *oy = -1;
+        for (int attempt = 0; attempt < 600 && !placed; attempt++) {
+            int x1 = -1, y1 = -1;
+            TestWindowFrame frame;
+            placed = test_window_origin(pid, title, area_w, area_h, &x1, &y1) && x1 == *ox && y1 == *oy &&
+                     test_window_frame(pid, title, &frame) && y1 - frame.y > 10;
+            *ox = x1;
+            *oy = y1;
+            if (!placed)
+                usleep(100000);
+        }
+        return placed && test_wait_for_focus(pid, title, 30);
+    }
+
+    // xdotool arguments for a click at a screen position.
+    static std::vector<std::string> click(int sx, int sy)
+    {
+        return {"mousemove", std::to_string(sx), std::to_string(sy), "sleep", "0.05", "mousedown", "1",
+                "sleep",     "0.05",             "mouseup",          "1"};
+    }
+
+    // Picks black for the left button and waits until the swatch shows it.
+    // Input that piles up while a busy machine keeps the editor from running
+    // reaches it in one tick: a pick followed at once by a click on the
+    // canvas would be lost, and the pencil would erase instead.
+    bool pick_black(int ox, int oy)
+    {
+        if (!test_xdotool(x, click(ox + zoom * (323 + 8 + 4), oy + zoom * (T + 32 + 4))))
+            return false;
+        TestScreenGrab swatch;
+        for (int i = 0; i < 300; i++) {
+            if (test_grab_screen(ox + zoom * 338 + 1, oy + zoom * (T + 16) + 1, 1, 1, &swatch) && swatch.at(0, 0) == 0)
+                return true;
+            usleep(100000);
+        }
+        return false;
+    }
+
+    // Puts a dot on face pixel (px, py) and, once the title shows the
+    // change (Ctrl+S in the same tick would save before the dot is drawn),
+    // presses Ctrl+S; gives up when the editor is gone (killed meanwhile).
+    void dot_and_save(int pid, int ox, int oy, int px, int py)
+    {
+        test_xdotool(x, click(ox + zoom * (5 * px + 2), oy + zoom * (T + 5 * py + 2)));
+        const std::string changed = std::string("*av.png") + suffix;
+        bool shown = false;
+        for (int i = 0; i < 300 && !shown && kill(pid, 0) == 0; i++)
+            shown = test_wait_for_window(pid, changed, area_w, area_h, 0.1);
+        if (shown)
+            test_xdotool(x, {"keydown", "Control_L", "sleep", "0.05", "keydown", "s", "sleep", "0.05", "keyup", "s",
+                             "keyup", "Control_L"});
     }
 
     std::set<std::string> histories() const
@@ -138,9 +183,9 @@ TEST_F(EditorKill, AKilledSaveOrSnapshotNeverBreaksTheAvatar)
         dot++;
 
         TestChild child = start_editor();
-        ASSERT_TRUE(test_wait_for_window(child.pid, std::string("av.png") + suffix, area_w, area_h, 60));
         int ox = -1, oy = -1;
-        ASSERT_TRUE(test_window_origin(child.pid, std::string("av.png") + suffix, area_w, area_h, &ox, &oy));
+        ASSERT_TRUE(wait_until_ready(child.pid, &ox, &oy)) << "the editor is ready for input";
+        ASSERT_TRUE(pick_black(ox, oy)) << "black is picked";
         char drain[4096];
         while (read(watch, drain, sizeof drain) > 0) {
         }
@@ -150,7 +195,7 @@ TEST_F(EditorKill, AKilledSaveOrSnapshotNeverBreaksTheAvatar)
         // directory appears); each lands a random moment after that.
         const bool aim_at_save = random() % 2 == 0;
         const int delay_us = static_cast<int>(random() % (aim_at_save ? 8000 : 40000));
-        std::thread input([&, args = dot_and_save(ox, oy, px, py)] { test_xdotool(x, args); });
+        std::thread input([&, pid = child.pid] { dot_and_save(pid, ox, oy, px, py); });
         bool seen = false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!seen && std::chrono::steady_clock::now() < deadline) {
@@ -199,11 +244,11 @@ TEST_F(EditorKill, AKilledSaveOrSnapshotNeverBreaksTheAvatar)
 
     // One more run saves normally and ends: every leftover is gone.
     TestChild child = start_editor();
-    ASSERT_TRUE(test_wait_for_window(child.pid, std::string("av.png") + suffix, area_w, area_h, 60));
     int ox = -1, oy = -1;
-    ASSERT_TRUE(test_window_origin(child.pid, std::string("av.png") + suffix, area_w, area_h, &ox, &oy));
+    ASSERT_TRUE(wait_until_ready(child.pid, &ox, &oy)) << "the editor is ready for input";
     EXPECT_TRUE(histories().size() <= 1u) << "start-up removed the histories of the killed editors";
-    ASSERT_TRUE(test_xdotool(x, dot_and_save(ox, oy, 63, 57)));
+    ASSERT_TRUE(pick_black(ox, oy)) << "black is picked";
+    dot_and_save(child.pid, ox, oy, 63, 57);
     EXPECT_TRUE(test_wait_for_window(child.pid, std::string("av.png") + suffix, area_w, area_h, 30));
     std::vector<unsigned> saved;
     for (int i = 0; i < 300 && (saved = face_pixels(file("av.png"))).size() == 64u * 58u &&
