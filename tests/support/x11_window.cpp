@@ -175,6 +175,53 @@ bool test_window_has_property(int pid, const std::string &title, const char *nam
     return found;
 }
 
+std::vector<TestPopup> test_popups()
+{
+    std::vector<TestPopup> popups;
+    Display *dpy = open_display();
+    if (!dpy)
+        return popups;
+    Window r, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &r, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n; i++) {
+            XWindowAttributes attr;
+            if (XGetWindowAttributes(dpy, children[i], &attr) && attr.override_redirect &&
+                attr.map_state == IsViewable && attr.width > 1 && attr.height > 1)
+                popups.push_back({attr.x, attr.y, attr.width, attr.height});
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(dpy);
+    return popups;
+}
+
+bool test_wait_for_active_window(int pid, const std::string &title, double seconds)
+{
+    Display *dpy = open_display();
+    if (!dpy)
+        return false;
+    bool active = false;
+    for (double waited = 0; waited < seconds && !active; waited += 0.1) {
+        Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid);
+        Atom type;
+        int format;
+        unsigned long items = 0, left = 0;
+        unsigned char *data = nullptr;
+        if (w && XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0,
+                                    1, False, XA_WINDOW, &type, &format, &items, &left, &data) == Success &&
+            data) {
+            active = items == 1 && format == 32 && *reinterpret_cast<Window *>(data) == w;
+            XFree(data);
+        }
+        if (!active)
+            usleep(100000);
+    }
+    XCloseDisplay(dpy);
+    return active;
+}
+
 bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame)
 {
     Display *dpy = open_display();
@@ -283,51 +330,4 @@ bool test_wait_for_focus(int pid, const std::string &title, double seconds)
     }
     XCloseDisplay(dpy);
     return focused;
-}
-
-std::vector<TestPopup> test_popups()
-{
-    std::vector<TestPopup> popups;
-    Display *dpy = open_display();
-    if (!dpy)
-        return popups;
-    Window r, parent, *children = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(dpy, DefaultRootWindow(dpy), &r, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n; i++) {
-            XWindowAttributes attr;
-            if (XGetWindowAttributes(dpy, children[i], &attr) && attr.override_redirect &&
-                attr.map_state == IsViewable && attr.width > 1 && attr.height > 1)
-                popups.push_back({attr.x, attr.y, attr.width, attr.height});
-        }
-        if (children)
-            XFree(children);
-    }
-    XCloseDisplay(dpy);
-    return popups;
-}
-
-bool test_wait_for_active_window(int pid, const std::string &title, double seconds)
-{
-    Display *dpy = open_display();
-    if (!dpy)
-        return false;
-    bool active = false;
-    for (double waited = 0; waited < seconds && !active; waited += 0.1) {
-        Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid);
-        Atom type;
-        int format;
-        unsigned long items = 0, left = 0;
-        unsigned char *data = nullptr;
-        if (w && XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0,
-                                    1, False, XA_WINDOW, &type, &format, &items, &left, &data) == Success &&
-            data) {
-            active = items == 1 && format == 32 && *reinterpret_cast<Window *>(data) == w;
-            XFree(data);
-        }
-        if (!active)
-            usleep(100000);
-    }
-    XCloseDisplay(dpy);
-    return active;
 }

@@ -33,17 +33,6 @@ struct TestWindowFrame {
 // False when there is no such window or the window manager has not framed it.
 bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame);
 
-// Waits up to `seconds` for a window titled `title` of process `pid` to be
-// on the screen (`shown` true: mapped, of any size) or to be gone from it
-// (`shown` false); true when it came to be so in time. For the program's
-// own message boxes and file choosers.
-bool test_wait_for_shown_window(int pid, const std::string &title, bool shown, double seconds);
-
-// Waits up to `seconds` for the keyboard focus to be in a window titled
-// `title` of process `pid` (the window itself or one inside it); true when it
-// came there in time. Keys typed before a dialog has the focus go elsewhere.
-bool test_wait_for_focus(int pid, const std::string &title, double seconds);
-
 // The pop-up windows on the screen (menus, completion lists): mapped windows
 // the window manager leaves alone (override-redirect), in stacking order,
 // with their screen rectangles.
@@ -56,3 +45,14 @@ std::vector<TestPopup> test_popups();
 // be the window manager's active window (the one keys go to); true when it
 // came to be.
 bool test_wait_for_active_window(int pid, const std::string &title, double seconds);
+
+// Waits up to `seconds` for a window titled `title` of process `pid` to be
+// on the screen (`shown` true: mapped, of any size) or to be gone from it
+// (`shown` false); true when it came to be so in time. For the program's
+// own message boxes and file choosers.
+bool test_wait_for_shown_window(int pid, const std::string &title, bool shown, double seconds);
+
+// Waits up to `seconds` for the keyboard focus to be in a window titled
+// `title` of process `pid` (the window itself or one inside it); true when it
+// came there in time. Keys typed before a dialog has the focus go elsewhere.
+bool test_wait_for_focus(int pid, const std::string &title, double seconds);
