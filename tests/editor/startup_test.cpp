@@ -76,15 +76,19 @@ protected:
 };
 
 // A start-up that fails after the X server was reached (here: a server
-// without OpenGL, so no display can be made) says so and exits non-zero.
+// without OpenGL, so no display can be made) says so and exits non-zero. The
+// editor finds the missing GLX before it asks Allegro for a window, which on
+// such a server reads uninitialised memory.
 TEST_F(EditorRun, FailedStartUpExitsNonZero)
 {
     TestXvfb server = test_start_xvfb({"-extension", "GLX"});
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-    TestRun run = test_run_editor({}, dir, home, 60, {"DISPLAY=" + server.display});
+    const std::string display = server.display;
+    TestRun run = test_run_editor({}, dir, home, 60, {"DISPLAY=" + display});
     test_stop_xvfb(&server);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, "Failed to create display!\nError initializing QVF\nError: could not initialize QVF!\n");
+    EXPECT_EQ(run.output,
+              "Error: pld-avatar-editor needs OpenGL, but the X server at DISPLAY=" + display + " has no GLX extension\n");
 }
 
 // Start, look at the window, press the close button: exit status 0 and the
