@@ -152,6 +152,7 @@ void app_main(int argc, char **argv)
     app_cache_process_id();
     static APP_STATE app;
     int status = 0;
+    bool start_failed = false;
     if (app_initialize(&app, argc, argv)) {
         qvf_run();
     } else if (app.command_line_done) {
@@ -159,6 +160,7 @@ void app_main(int argc, char **argv)
     } else {
         printf("Error: could not initialize QVF!\n");
         status = 1;
+        start_failed = true;
     }
     // The undo history belongs to this run only.
     undo_remove_history();
@@ -166,7 +168,10 @@ void app_main(int argc, char **argv)
     // shutdown, and the shared libraries' destructors run beside it at exit,
     // which now and then crashes the process on its way out. Shut Allegro
     // down while everything is whole, then leave without the destructors.
-    al_uninstall_system();
+    // After a failed start-up things may not be whole (a display Allegro could
+    // not finish), and nothing is left to save: the process just ends.
+    if (!start_failed)
+        al_uninstall_system();
     fflush(stdout);
     fflush(stderr);
     _exit(status);

@@ -30,7 +30,10 @@ struct PELLO_AVATAR;
 
 #define APP_VIRTUAL_WIDTH 408
 #define APP_VIRTUAL_HEIGHT 424
-#define APP_QVF_FLAGS 2383 // keyboard, mouse, joystick, sound, aspect, touch, recorded
+// Keyboard, mouse, joystick, sound, aspect, recorded. Not touch input: the
+// editor reads no touches (the pointer is the mouse), and starting Allegro's
+// X11 touch input now and then crashed the program at start-up.
+#define APP_QVF_FLAGS 2127
 
 struct APP_STATE {
     int mode;

@@ -1,7 +1,7 @@
-// Whether the editor can have a window: it needs an X server.
+// Whether the editor can have a window: it needs an X server with OpenGL.
 #pragma once
 
-// True when the X server named by DISPLAY can be reached. Otherwise prints
-// one line on standard output saying that the editor needs a display, and
-// returns false.
+// True when the X server named by DISPLAY can be reached and offers OpenGL
+// (GLX). Otherwise prints one line on standard output saying what the editor
+// needs, and returns false.
 bool app_display_available(void);

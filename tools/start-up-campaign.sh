@@ -6,7 +6,10 @@
 # another size.
 # Usage: start-up-campaign.sh <editor executable> <starts> [busy]
 # With "busy", every core spins in a busy loop during the whole campaign.
-# The counts go to standard output, the backtraces to ./start-up-crashes/.
+# The counts go to standard output, the backtraces to ./start-up-crashes/
+# (crash-<n>.txt for a start that crashed, hung-<n>.txt for one stopped with
+# SIGABRT because it did not end). A hung start either never showed its window
+# or did not end on Ctrl+Q; the two are counted apart.
 set -uo pipefail
 
 editor_src=$(realpath "$1")
@@ -36,6 +39,11 @@ cp "$editor_src" "$work/app/"
 cp -r "$(dirname "$editor_src")/data" "$work/app/"
 editor="$work/app/$(basename "$editor_src")"
 ulimit -c unlimited
+case $(cat /proc/sys/kernel/core_pattern) in
+  core*) ;;
+  *) echo "note: /proc/sys/kernel/core_pattern is not a plain file name; no backtraces will be collected" ;;
+esac
+echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 source "$(dirname "$0")/x_session.sh"
 x_session_start "$work" || exit 2
@@ -59,7 +67,7 @@ area_size() {
   return 1
 }
 
-ok=0 crashed=0 hung=0 wrong_size=0 failed=0
+ok=0 crashed=0 no_window=0 quit_ignored=0 wrong_size=0 failed=0
 for n in $(seq "$starts"); do
   rm -f "$work"/app/core* "$work"/app/data/core*
   (cd "$work/app" && exec "$editor") >"$work/out" 2>&1 &
@@ -85,7 +93,12 @@ for n in $(seq "$starts"); do
   if kill -0 "$pid" 2>/dev/null; then
     kill -ABRT "$pid" 2>/dev/null; sleep 2; kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    hung=$((hung + 1)); status=hung
+    if [ -n "$result" ] && [ "$result" != ended ]; then
+      quit_ignored=$((quit_ignored + 1))
+    else
+      no_window=$((no_window + 1))
+    fi
+    status=hung
   else
     wait "$pid"; status=$?
   fi
@@ -100,9 +113,12 @@ for n in $(seq "$starts"); do
     failed=$((failed + 1))
   fi
   if [ -n "$core" ]; then
-    gdb -batch -ex 'thread apply all bt' "$editor" "$core" >"$here/start-up-crashes/crash-$n.txt" 2>&1
-    cp "$work/out" "$here/start-up-crashes/crash-$n.out"
+    kind=crash; [ "$status" = hung ] && kind=hung
+    gdb -batch -ex 'thread apply all bt' "$editor" "$core" >"$here/start-up-crashes/$kind-$n.txt" 2>&1
+    cp "$work/out" "$here/start-up-crashes/$kind-$n.out"
   fi
   [ "$status" = 0 ] && [ "$result" = window ] || echo "start $n: ${result:-no window}, status $status${size:+, area $size}"
 done
-echo "starts $starts${busy:+ (busy cores)}: $ok fine, $crashed crashed, $hung hung, $wrong_size wrong size, $failed other failures"
+echo "starts $starts${busy:+ (busy cores)}: $ok fine, $crashed crashed, $no_window without a window in 60 s," \
+  "$quit_ignored did not end on Ctrl+Q, $wrong_size wrong size, $failed other failures"
+echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,6 +1,7 @@
 // The editor's entry point: window sizing, a failed start-up and a whole run
 // from start to the window's close button.
 #include "editor/app.h"
+#include "qvf/qvf.h"
 #include "support/run_program.h"
 #include "support/test_support.h"
 #include "support/x11_window.h"
@@ -9,8 +10,20 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Calls to al_install_touch_input made by this program's code (the link
+// wraps it, see tests/CMakeLists.txt).
+static int touch_input_starts = 0;
+
+extern "C" bool __real_al_install_touch_input(void);
+extern "C" bool __wrap_al_install_touch_input(void)
+{
+    touch_input_starts++;
+    return __real_al_install_touch_input();
+}
 
 namespace {
 
@@ -30,6 +43,26 @@ TEST(WindowScale, LargestIntegerFactorTheMonitorAllows)
         EXPECT_EQ(app_window_scale(c.w, c.h), c.scale) << c.w << " x " << c.h;
 }
 
+// The editor reads no touches, so its start never asks Allegro for touch
+// input: under X, the attempt itself was seen to crash start-up now and then,
+// even where it then fails, as under Xvfb. The start
+// runs in a fresh process of its own: it changes the working directory and
+// the framework's globals.
+TEST(EditorStart, DoesNotStartTouchInput)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            const int started = qvf_initialize("Touch Test", APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT, 60, nullptr,
+                                               nullptr, APP_QVF_FLAGS | QVF_NO_DISPLAY, nullptr);
+            fprintf(stderr, "started %d, keyboard %d, mouse %d, touch input started %d times\n", started,
+                    (qvf_flags & QVF_USE_KEYBOARD) != 0, (qvf_flags & QVF_USE_MOUSE) != 0, touch_input_starts);
+            fflush(stderr);
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "started 1, keyboard 1, mouse 1, touch input started 0 times");
+}
+
 class EditorRun : public testing::Test {
 protected:
     std::string home, dir;
@@ -43,15 +76,19 @@ protected:
 };
 
 // A start-up that fails after the X server was reached (here: a server
-// without OpenGL, so no display can be made) says so and exits non-zero.
+// without OpenGL, so no display can be made) says so and exits non-zero. The
+// editor finds the missing GLX before it asks Allegro for a window, which on
+// such a server reads uninitialised memory.
 TEST_F(EditorRun, FailedStartUpExitsNonZero)
 {
     TestXvfb server = test_start_xvfb({"-extension", "GLX"});
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-    TestRun run = test_run_editor({}, dir, home, 60, {"DISPLAY=" + server.display});
+    const std::string display = server.display;
+    TestRun run = test_run_editor({}, dir, home, 60, {"DISPLAY=" + display});
     test_stop_xvfb(&server);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, "Failed to create display!\nError initializing QVF\nError: could not initialize QVF!\n");
+    EXPECT_EQ(run.output,
+              "Error: pld-avatar-editor needs OpenGL, but the X server at DISPLAY=" + display + " has no GLX extension\n");
 }
 
 // Start, look at the window, press the close button: exit status 0 and the
