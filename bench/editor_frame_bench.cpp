@@ -5,7 +5,9 @@
 // progress, and a floating selection being dragged. For each, the time of
 // the logic and render calls alone (what was drawn is shown once afterwards,
 // outside the timing) and of a whole frame shown with al_flip_display (which
-// waits for the renderer), against the 16.7 ms of a 60 Hz tick.
+// waits for the renderer), against the 16.7 ms of a 60 Hz tick. Times are CPU
+// time of this thread, on which Mesa's software renderer draws
+// (LP_NUM_THREADS=0), so other work on the machine does not count.
 // Goal: a whole frame within one 60 Hz tick.
 #include "bench/bench_timing.h"
 #include "editor/app.h"
@@ -15,7 +17,6 @@
 #include <allegro5/allegro_opengl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <limits.h>
 #include <stdio.h>
@@ -44,7 +45,7 @@ double frame_ms(const std::function<void(int)> &step, bool flip)
 {
     double best = 1e30;
     for (int round = 0; round < ROUNDS; round++) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench_thread_cpu_ms();
         for (int i = 0; i < FRAMES; i++) {
             step(i);
             app_logic(&app);
@@ -54,10 +55,10 @@ double frame_ms(const std::function<void(int)> &step, bool flip)
                 app_render(&app);
             }
         }
-        const auto end = std::chrono::steady_clock::now();
+        const double end = bench_thread_cpu_ms();
         if (!flip)
             al_flip_display(); // what was drawn is shown once, untimed
-        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count() / FRAMES);
+        best = std::min(best, (end - start) / FRAMES);
     }
     return best;
 }

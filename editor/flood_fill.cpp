@@ -393,7 +393,6 @@ struct Flood {
     }
 };
 
-
 // The runs whose neighbour rows are still to be looked at by a fill over
 // bits, the last one first.
 // A run is packed into one word: left column, right column, row (16 bits
@@ -494,18 +493,21 @@ static inline void close_bits(uint64_t *open, unsigned l, unsigned r)
 
 // Appends run `left` to `right` of row y to the table, chained behind
 // entry `last` of the same row (-1 when it is the row's first run), and
-// returns its entry; -1 when the table cannot grow.
+// returns its entry; -2 when the table cannot grow, and from then on for the
+// rest of the row, whose runs go unrecorded (their pixels are filled).
 static inline int append_run(int y, int left, int right, int last)
 {
     int index = y;
+    if (last == -2)
+        return -2;
     if (last >= 0) {
         index = flood_count;
         if (static_cast<size_t>(index + 1) * sizeof(FLOOD_SEGMENT) > static_cast<size_t>(flood_scratch_size)) {
             if (index >= INT_MAX / static_cast<int>(sizeof(FLOOD_SEGMENT)) - 1)
-                return -1;
+                return -2;
             _grow_scratch_mem((index + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT)));
             if (static_cast<size_t>(index + 1) * sizeof(FLOOD_SEGMENT) > static_cast<size_t>(flood_scratch_size))
-                return -1;
+                return -2;
         }
         flood_count = index + 1;
         flood_scratch[last].next = index;
