@@ -68,14 +68,20 @@ ALLEGRO_BITMAP *make_picture(int width, int height, Pattern pattern, uint32_t se
 class UndoSnapshot : public testing::Test {
 protected:
     std::string dir;
+    ALLEGRO_STATE state;
     void SetUp() override
     {
+        al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
         dir = test_make_temp_dir("snapshot");
         ASSERT_FALSE(dir.empty());
         al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
         undo_release_spare_image();
     }
-    void TearDown() override { undo_release_spare_image(); }
+    void TearDown() override
+    {
+        undo_release_spare_image();
+        al_restore_state(&state);
+    }
 
     // Reads `bytes` with the snapshot reader; the pixels, or "refused".
     static std::string read_bytes(const std::string &bytes, ALLEGRO_BITMAP *reuse = nullptr,
@@ -225,6 +231,44 @@ TEST_F(UndoSnapshot, DamagedSnapshotsAreRefused)
     }
 }
 
+// On a display the faces are video bitmaps: the snapshot is written from
+// them and read back into one, every pixel's four bytes kept.
+TEST_F(UndoSnapshot, VideoBitmapsKeepEveryPixel)
+{
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_NEW_DISPLAY_PARAMETERS |
+                               ALLEGRO_STATE_DISPLAY | ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_new_display_flags(0);
+    ALLEGRO_DISPLAY *display = al_create_display(64, 64);
+    ASSERT_NE(display, nullptr) << "the tests run under an X server";
+    ALLEGRO_BITMAP *memory = make_picture(4 * 300, 40, TRANSLUCENT, 31);
+    const std::string want = test_pixels(memory);
+    al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+    ALLEGRO_BITMAP *image = al_clone_bitmap(memory);
+    al_destroy_bitmap(memory);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(al_get_bitmap_flags(image) & ALLEGRO_MEMORY_BITMAP);
+    PELLO_AVATAR *avatar = pello_create_avatar_from_image(image, (dir + "/a.png").c_str());
+    ASSERT_NE(avatar, nullptr);
+    const std::string path = dir + "/undo_000.png";
+    ASSERT_TRUE(undo_write_snapshot(avatar, path.c_str()));
+    pello_destroy_avatar(avatar);
+    PELLO_AVATAR *read = undo_read_snapshot(path.c_str());
+    ASSERT_NE(read, nullptr);
+    ALLEGRO_BITMAP *picture = read->source->bitmaps->bitmap[0];
+    EXPECT_FALSE(al_get_bitmap_flags(picture) & ALLEGRO_MEMORY_BITMAP);
+    EXPECT_TRUE(test_pixels(picture) == want);
+    // Read again into the memory of the first.
+    undo_destroy_keeping_image(read);
+    read = undo_read_snapshot(path.c_str());
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(test_pixels(read->source->bitmaps->bitmap[0]) == want);
+    pello_destroy_avatar(read);
+    undo_release_spare_image();
+    al_destroy_display(display);
+    al_restore_state(&state);
+}
+
 std::string chunk(const std::string &type, const std::string &data)
 {
     std::string out;
@@ -279,6 +323,10 @@ protected:
 
 TEST_F(UndoSnapshotHistory, DamagedStepsChangeNothingAndOtherPngsStillLoad)
 {
+    // The editor's bitmaps: straight alpha, as the general loader must keep it.
+    ALLEGRO_STATE flags;
+    al_store_state(&flags, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(app->avatar, 0);
     ALLEGRO_STATE state;
     al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
@@ -325,6 +373,7 @@ TEST_F(UndoSnapshotHistory, DamagedStepsChangeNothingAndOtherPngsStillLoad)
     EXPECT_TRUE(test_pixels(pello_avatar_face_bitmap(app->avatar, 0)) == before);
     ASSERT_TRUE(redo_restore(app));
     EXPECT_TRUE(test_pixels(pello_avatar_face_bitmap(app->avatar, 0)) == after);
+    al_restore_state(&flags);
 }
 
 }  // namespace
