@@ -66,6 +66,9 @@ pid_t start(const std::vector<std::string> &args, const std::string &dir, bool q
 {
     timespec exec_time;
     clock_gettime(CLOCK_REALTIME, &exec_time);
+    // The child's freopen would write out a copy of what is still buffered.
+    fflush(stdout);
+    fflush(stderr);
     pid_t pid = fork();
     if (pid != 0)
         return pid;

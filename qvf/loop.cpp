@@ -104,6 +104,7 @@ void qvf_render(bool flip)
             frames++;
             qvf_trace_start("frame shown");
         }
+        qvf_finish_display();
         qvf_need_redraw = false;
         last_frame_time = al_get_time();
     }

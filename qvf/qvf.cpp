@@ -280,6 +280,18 @@ int qvf_choose_display_flags(int flags)
     return result_flags;
 }
 
+// Whether the new display still lacks its icon.
+static bool icon_pending = false;
+
+void qvf_finish_display(void)
+{
+    if (!icon_pending || !qvf_display)
+        return;
+    icon_pending = false;
+    qvf_set_windows_icon("allegro_icon");
+    qvf_trace_start("window icon set");
+}
+
 static int create_display(int width, int height, int flags)
 {
     if (qvf_config_is_true("QVF", "force_resizable"))
@@ -340,9 +352,9 @@ static int create_display(int width, int height, int flags)
     if (move_window)
         al_set_window_position(qvf_display, wx, wy);
 
-    // The icon stays with the window through later mode changes.
-    qvf_set_windows_icon("allegro_icon");
-    qvf_trace_start("window icon set");
+    // The icon is set after the first frame (qvf_finish_display) and stays
+    // with the window through later mode changes.
+    icon_pending = true;
     finish_mode_change();
     return result;
 }

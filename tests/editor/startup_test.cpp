@@ -100,7 +100,10 @@ TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
     // A 1920 x 1080 screen gives an 816 x 848 drawing area.
     const std::string title = "Untitled - Pello Deluxe Avatar Editor";
     bool found = test_wait_for_window(child.pid, title, 816, 848, 60);
-    bool has_icon = found && test_window_has_property(child.pid, title, "_NET_WM_ICON");
+    // The icon is set once the first frame is shown.
+    bool has_icon = false;
+    for (double until = al_get_time() + 30; found && !has_icon && al_get_time() < until; usleep(20000))
+        has_icon = test_window_has_property(child.pid, title, "_NET_WM_ICON");
     // A request that reaches the window while GTK is still setting it up can
     // be dropped, so it is repeated until the program ends, as a user would.
     bool closed = false;
