@@ -99,11 +99,43 @@ wait_editor() {
   return 1
 }
 
+# The screen x of each pop-up menu shown (a mapped override-redirect
+# window larger than a pixel: the window manager keeps a tiny one), one a
+# line.
+popup_xs() {
+  local id info
+  for id in $(xwininfo -root -children 2>/dev/null | awk '/^     0x/ {print $1}'); do
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    grep -q 'Override Redirect State: yes' <<<"$info" && grep -q 'Map State: IsViewable' <<<"$info" &&
+      awk '/Absolute upper-left X/ {x = $NF} /^  Width/ {w = $NF} /^  Height/ {h = $NF}
+           END {if (w > 1 && h > 1) print x}' <<<"$info"
+  done
+}
+# Waits up to 60 s until exactly $1 pop-up menus are shown, the last one
+# not at x = $2 (when given); false when that never came.
+wait_popups() {
+  local deadline=$((SECONDS + 60)) xs
+  while :; do
+    xs=$(popup_xs)
+    if [ "$(grep -c . <<<"$xs")" = "$1" ] && { [ -z "${2:-}" ] || [ "$(tail -1 <<<"$xs")" != "$2" ]; }; then
+      return 0
+    fi
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
 # Opens the menu bar's n-th menu (0 File, 1 Edit, 2 Tool, 3 Image, 4 Help):
-# a click on File, then Right to move along the bar.
+# once no menu is open, a click on File, then Right to move along the bar,
+# each time waiting for the menu to show.
 open_menu() {
+  wait_popups 0 || fail "a menu stayed open"
   click $((X + 20)) "$MENU_Y"
-  for _ in $(seq "$1"); do key Right; done
+  wait_popups 1 || fail "the File menu did not open"
+  for _ in $(seq "$1"); do
+    local was; was=$(popup_xs | tail -1)
+    key Right
+    wait_popups 1 "$was" || fail "Right did not open the next menu"
+  done
 }
 
 # The canvas: 320 x 290 virtual pixels below the tool strip, on the 408 x 424
