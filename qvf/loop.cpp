@@ -9,6 +9,9 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+#include <iterator>
+
 ALLEGRO_STATE qvf_state_stack[QVF_MAX_STATES];
 int qvf_state_stack_size = 0;
 QVF_EVENT_PROC qvf_event_handler_proc = nullptr;
@@ -151,55 +154,62 @@ static void follow_pointer_with_touch_0(void)
     }
 }
 
-// The logic reads keys and buttons as state once a tick. A press whose
-// release comes before the next tick (a quick click, or a tick late on a busy
-// machine) stays down until a tick has run, so that no press goes unseen.
+// The logic reads keys, buttons and the pointer as state once a tick. On a
+// busy machine several presses may arrive between two ticks (a click on the
+// palette, then one on the picture; a click, then Ctrl+S); each must be seen
+// in its order and at its place. So a change comes to the state only once a
+// tick has seen the one before it: a key or button whose last change no tick
+// has seen yet, any press after an unseen change, and a pointer move after
+// an unseen button change first run a tick of their own.
 namespace {
 
-struct HeldInput {
-    bool unseen = false;         // pressed since the last tick
-    bool release_pending = false; // released before a tick saw the press
-};
+bool key_unseen[ALLEGRO_KEY_MAX];
+bool button_unseen[QVF_MAX_MOUSE_BUTTONS];
+int unseen_keys = 0, unseen_buttons = 0;
 
-HeldInput held_keys[ALLEGRO_KEY_MAX];
-HeldInput held_buttons[QVF_MAX_MOUSE_BUTTONS];
+void run_tick(void);
 
-void press(bool *state, HeldInput *held)
+void set_input(bool *state, bool *unseen, int *unseen_count, bool down)
 {
-    *state = true;
-    held->unseen = true;
-    held->release_pending = false;
+    if (*unseen || (down && unseen_keys + unseen_buttons > 0))
+        run_tick();
+    *state = down;
+    *unseen = true;
+    ++*unseen_count;
 }
 
-void release(bool *state, HeldInput *held)
+void set_key(int keycode, bool down)
 {
-    if (held->unseen)
-        held->release_pending = true;
-    else
-        *state = false;
+    if (keycode >= 0 && keycode < ALLEGRO_KEY_MAX)
+        set_input(&qvf_key[keycode], &key_unseen[keycode], &unseen_keys, down);
 }
 
-// After a tick: every press has been seen; releases held back take effect.
-void end_tick(bool *states, HeldInput *held, int count)
+// A move of the pointer while a button's change is unseen would show that
+// press or release at another place: the tick sees it where it happened.
+void before_pointer_move(int x, int y)
 {
-    for (int i = 0; i < count; i++) {
-        if (held[i].release_pending)
-            states[i] = false;
-        held[i] = HeldInput();
-    }
+    if (unseen_buttons > 0 && (x != qvf_real_mouse_x || y != qvf_real_mouse_y))
+        run_tick();
+}
+
+// After a tick every change has been seen.
+void end_tick(void)
+{
+    if (unseen_keys > 0)
+        std::fill(std::begin(key_unseen), std::end(key_unseen), false);
+    if (unseen_buttons > 0)
+        std::fill(std::begin(button_unseen), std::end(button_unseen), false);
+    unseen_keys = unseen_buttons = 0;
 }
 
 } // namespace
 
 static void mouse_button_event(const ALLEGRO_MOUSE_EVENT &mouse, bool down)
 {
+    before_pointer_move(mouse.x, mouse.y);
+    if (mouse.button >= 1 && mouse.button <= QVF_MAX_MOUSE_BUTTONS)
+        set_input(&qvf_mouse_button[mouse.button - 1], &button_unseen[mouse.button - 1], &unseen_buttons, down);
     qvf_touch[0].active = down;
-    if (mouse.button >= 1 && mouse.button <= QVF_MAX_MOUSE_BUTTONS) {
-        if (down)
-            press(&qvf_mouse_button[mouse.button - 1], &held_buttons[mouse.button - 1]);
-        else
-            release(&qvf_mouse_button[mouse.button - 1], &held_buttons[mouse.button - 1]);
-    }
     set_pointer(mouse.x, mouse.y);
     qvf_mouse_z = mouse.z;
     qvf_touch[0].x = qvf_mouse_x;
@@ -251,6 +261,29 @@ static void display_resized(ALLEGRO_EVENT *event)
     }
 }
 
+namespace {
+
+// One tick of the logic: the timer's, or one run early so that the logic sees
+// each change of the input in turn.
+void run_tick(void)
+{
+    qvf_android_support_helper();
+    qvf_update_menus(qvf_user_data);
+    if (qvf_logic_proc)
+        qvf_logic_proc(qvf_user_data);
+    end_tick();
+    // Only a tick that may have changed the picture is followed by a
+    // frame (see qvf_redraw_ticks).
+    if (qvf_redraw_ticks > 0) {
+        qvf_redraw_ticks--;
+        qvf_need_redraw = true;
+    } else if (qvf_redraw_interval > 0 && al_get_time() - last_frame_time >= qvf_redraw_interval) {
+        qvf_need_redraw = true;
+    }
+}
+
+} // namespace
+
 void qvf_event_handler(ALLEGRO_EVENT *event)
 {
     switch (event->type) {
@@ -263,8 +296,7 @@ void qvf_event_handler(ALLEGRO_EVENT *event)
         break;
     }
     case ALLEGRO_EVENT_KEY_DOWN:
-        if (event->keyboard.keycode >= 0 && event->keyboard.keycode < ALLEGRO_KEY_MAX)
-            press(&qvf_key[event->keyboard.keycode], &held_keys[event->keyboard.keycode]);
+        set_key(event->keyboard.keycode, true);
         break;
     case ALLEGRO_EVENT_KEY_CHAR:
         if (event->keyboard.unichar != -1 && qvf_key_buffer_keys < QVF_KEY_BUFFER_SIZE)
@@ -273,10 +305,10 @@ void qvf_event_handler(ALLEGRO_EVENT *event)
             qvf_key[event->keyboard.keycode] = true;
         break;
     case ALLEGRO_EVENT_KEY_UP:
-        if (event->keyboard.keycode >= 0 && event->keyboard.keycode < ALLEGRO_KEY_MAX)
-            release(&qvf_key[event->keyboard.keycode], &held_keys[event->keyboard.keycode]);
+        set_key(event->keyboard.keycode, false);
         break;
     case ALLEGRO_EVENT_MOUSE_AXES:
+        before_pointer_move(event->mouse.x, event->mouse.y);
         set_pointer(event->mouse.x, event->mouse.y);
         qvf_mouse_z = event->mouse.z;
         follow_pointer_with_touch_0();
@@ -294,24 +326,12 @@ void qvf_event_handler(ALLEGRO_EVENT *event)
         qvf_mouse_hidden = true;
         break;
     case ALLEGRO_EVENT_MOUSE_WARPED:
+        before_pointer_move(event->mouse.x, event->mouse.y);
         set_pointer(event->mouse.x, event->mouse.y);
         follow_pointer_with_touch_0();
         break;
     case ALLEGRO_EVENT_TIMER:
-        qvf_android_support_helper();
-        qvf_update_menus(qvf_user_data);
-        if (qvf_logic_proc)
-            qvf_logic_proc(qvf_user_data);
-        end_tick(qvf_key, held_keys, ALLEGRO_KEY_MAX);
-        end_tick(qvf_mouse_button, held_buttons, QVF_MAX_MOUSE_BUTTONS);
-        // Only a tick that may have changed the picture is followed by a
-        // frame (see qvf_redraw_ticks).
-        if (qvf_redraw_ticks > 0) {
-            qvf_redraw_ticks--;
-            qvf_need_redraw = true;
-        } else if (qvf_redraw_interval > 0 && al_get_time() - last_frame_time >= qvf_redraw_interval) {
-            qvf_need_redraw = true;
-        }
+        run_tick();
         break;
     case ALLEGRO_EVENT_DISPLAY_RESIZE:
         display_resized(event);

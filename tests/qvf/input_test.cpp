@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -21,6 +22,9 @@ protected:
         qvf_display_offset_y = 0;
         qvf_mouse_scale_x = static_cast<float>(408.0 / 1039.0);
         qvf_mouse_scale_y = static_cast<float>(424.0 / 1080.0);
+        // A tick sees whatever an earlier test left pressed or released.
+        qvf_logic_proc = nullptr;
+        tick();
     }
 
     static ALLEGRO_EVENT key_event(ALLEGRO_EVENT_TYPE type, int keycode, int unichar = 0, bool repeat = false)
@@ -151,8 +155,8 @@ TEST_F(Input, AutoRepeatSetsTheKeyAgain)
 }
 
 // The logic reads keys and buttons once a tick: a press released before the
-// next tick stays down for that tick, then ends. A second press before the
-// tick cancels the held-back release.
+// next tick is seen by a tick of its own before the release, and so is a
+// release followed by another press.
 TEST_F(Input, APressReleasedBeforeATickIsSeenByIt)
 {
     struct Seen {
@@ -166,16 +170,14 @@ TEST_F(Input, APressReleasedBeforeATickIsSeenByIt)
     ALLEGRO_EVENT key_up = key_event(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_Q);
     ALLEGRO_EVENT button_down = mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 500, 540, 1);
     ALLEGRO_EVENT button_up = mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 500, 540, 1);
-    for (ALLEGRO_EVENT *e : {&key_down, &button_down, &key_up, &button_up})
+    for (ALLEGRO_EVENT *e : {&key_down, &key_up, &button_down, &button_up})
         qvf_event_handler(e);
-    EXPECT_TRUE(qvf_key[ALLEGRO_KEY_Q]) << "held until a tick has seen it";
-    EXPECT_TRUE(qvf_mouse_button[0]);
     tick();
-    EXPECT_FALSE(qvf_key[ALLEGRO_KEY_Q]) << "released after that tick";
+    EXPECT_FALSE(qvf_key[ALLEGRO_KEY_Q]);
     EXPECT_FALSE(qvf_mouse_button[0]);
-    tick();
 
-    // Down, up, down again before a tick: still down after it.
+    // Down, up, down again before a tick: the logic sees the key down, up
+    // and down again, each in a tick of its own.
     for (ALLEGRO_EVENT *e : {&key_down, &key_up, &key_down})
         qvf_event_handler(e);
     tick();
@@ -184,12 +186,81 @@ TEST_F(Input, APressReleasedBeforeATickIsSeenByIt)
     EXPECT_FALSE(qvf_key[ALLEGRO_KEY_Q]) << "a release after a tick saw the press is at once";
     qvf_logic_proc = nullptr;
 
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_TRUE(seen[0].key);
-    EXPECT_TRUE(seen[0].button);
-    EXPECT_FALSE(seen[1].key);
-    EXPECT_FALSE(seen[1].button);
-    EXPECT_TRUE(seen[2].key);
+    const Seen expected[] = {
+        {true, false},  // Q, seen before its release
+        {false, false}, // released; the button is pressed only after this tick
+        {false, true},  // the button, seen before its release
+        {false, false}, // released
+        {true, false},  // Q again
+        {false, false},
+        {true, false},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); i++) {
+        EXPECT_EQ(seen[i].key, expected[i].key) << "tick " << i;
+        EXPECT_EQ(seen[i].button, expected[i].button) << "tick " << i;
+    }
+}
+
+// Presses that pile up before a tick (a busy machine) reach the logic one by
+// one, in their order and where they happened.
+TEST_F(Input, PressesQueuedBeforeATickAreSeenInTurnAndInPlace)
+{
+    struct Seen {
+        bool left, ctrl, s;
+        int x;
+        bool operator==(const Seen &o) const { return left == o.left && ctrl == o.ctrl && s == o.s && x == o.x; }
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    qvf_logic_proc = [](void *) {
+        seen.push_back({qvf_mouse_button[0], qvf_key[ALLEGRO_KEY_LCTRL], qvf_key[ALLEGRO_KEY_S], qvf_mouse_x});
+    };
+    // A click at real x 500 (virtual 23), a move to 1479 (virtual 407), a
+    // click there, then Ctrl+S: all before the next tick.
+    ALLEGRO_EVENT events[] = {
+        mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 500, 540, 1),
+        mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 500, 540, 1),
+        mouse_event(ALLEGRO_EVENT_MOUSE_AXES, 1479, 540),
+        mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, 1479, 540, 1),
+        mouse_event(ALLEGRO_EVENT_MOUSE_BUTTON_UP, 1479, 540, 1),
+        key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_LCTRL),
+        key_event(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_S),
+        key_event(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_S),
+        key_event(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_LCTRL),
+    };
+    for (ALLEGRO_EVENT &e : events)
+        qvf_event_handler(&e);
+    tick();
+    tick();
+    qvf_logic_proc = nullptr;
+
+    const std::vector<Seen> expected = {
+        {true, false, false, 23},   // the first click where it was made
+        {false, false, false, 23},  // let go there
+        {true, false, false, 407},  // the second click, in its place
+        {false, false, false, 407}, // let go
+        {false, true, false, 407},  // Ctrl
+        {false, true, true, 407},   // Ctrl+S, after both clicks
+        {false, false, false, 407}, // both let go
+        {false, false, false, 407},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); i++)
+        EXPECT_TRUE(seen[i] == expected[i])
+            << "tick " << i << ": button " << seen[i].left << " ctrl " << seen[i].ctrl << " s " << seen[i].s
+            << " x " << seen[i].x;
+
+    // A pointer that only moves, with nothing pressed, runs no extra tick.
+    seen.clear();
+    qvf_logic_proc = [](void *) { seen.push_back({}); };
+    for (int x : {600, 700, 800}) {
+        ALLEGRO_EVENT move = mouse_event(ALLEGRO_EVENT_MOUSE_AXES, x, 540);
+        qvf_event_handler(&move);
+    }
+    tick();
+    qvf_logic_proc = nullptr;
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(Input, MouseButtonsDriveTouchZero)
