@@ -175,7 +175,7 @@ protected:
     void choose_in_chooser(const char *chooser, const std::string &file)
     {
         ASSERT_TRUE(test_wait_for_shown_window(child.pid, chooser, true, 60)) << chooser << " opens";
-        ASSERT_TRUE(test_wait_for_active_window(child.pid, chooser, 60)) << chooser << " has the keyboard";
+        ASSERT_TRUE(test_wait_for_focus(child.pid, chooser, 60)) << chooser << " has the keyboard";
         key("ctrl+l");
         run({"type", "--delay", "30", file});
         enter_in_chooser(chooser);
@@ -269,7 +269,7 @@ TEST_F(MenuCommandsEndToEnd, EachToolOfTheToolMenuDrawsAndSaveAsWritesIt)
     ASSERT_TRUE(retitled("*Untitled"));
     ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_file_save_as));
     ASSERT_TRUE(test_wait_for_shown_window(child.pid, "Save Avatar As", true, 60)) << "the file chooser opens";
-    ASSERT_TRUE(test_wait_for_active_window(child.pid, "Save Avatar As", 60));
+    ASSERT_TRUE(test_wait_for_focus(child.pid, "Save Avatar As", 60));
     // Its name field has the keyboard: the whole name replaced by a path.
     key("ctrl+a");
     run({"type", "--delay", "30", dir + "/drawn"});

@@ -197,31 +197,6 @@ std::vector<TestPopup> test_popups()
     return popups;
 }
 
-bool test_wait_for_active_window(int pid, const std::string &title, double seconds)
-{
-    Display *dpy = open_display();
-    if (!dpy)
-        return false;
-    bool active = false;
-    for (double waited = 0; waited < seconds && !active; waited += 0.1) {
-        Window w = find_titled(dpy, DefaultRootWindow(dpy), title, pid);
-        Atom type;
-        int format;
-        unsigned long items = 0, left = 0;
-        unsigned char *data = nullptr;
-        if (w && XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), 0,
-                                    1, False, XA_WINDOW, &type, &format, &items, &left, &data) == Success &&
-            data) {
-            active = items == 1 && format == 32 && *reinterpret_cast<Window *>(data) == w;
-            XFree(data);
-        }
-        if (!active)
-            usleep(100000);
-    }
-    XCloseDisplay(dpy);
-    return active;
-}
-
 bool test_window_frame(int pid, const std::string &title, TestWindowFrame *frame)
 {
     Display *dpy = open_display();

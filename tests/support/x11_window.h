@@ -41,11 +41,6 @@ struct TestPopup {
 };
 std::vector<TestPopup> test_popups();
 
-// Waits up to `seconds` for the window titled `title` of process `pid` to
-// be the window manager's active window (the one keys go to); true when it
-// came to be.
-bool test_wait_for_active_window(int pid, const std::string &title, double seconds);
-
 // Waits up to `seconds` for a window titled `title` of process `pid` to be
 // on the screen (`shown` true: mapped, of any size) or to be gone from it
 // (`shown` false); true when it came to be so in time. For the program's
