@@ -132,6 +132,8 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     }
     scale_window();
     qvf_trace_start("window scaled");
+    qvf_pointer_moves_redraw = false; // app_logic asks for the frames the pointer needs
+    qvf_idle_proc = app_at_rest;
 
     al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);

@@ -118,6 +118,10 @@ char *app_resolve_start_path(const char *file);
 
 // The editor's logic and render procedures, run by the framework's loop.
 void app_logic(void *data);
+// True when the editor is at rest: interface mode, no dialog, and nothing
+// changed since the last frame. The framework then sleeps until an event
+// (qvf_idle_proc).
+bool app_at_rest(void *data);
 void app_render(void *data);
 
 // Commits the floating selection, if any, into its face and drops the

@@ -9,7 +9,9 @@
 #include "editor/screen.h"
 #include "editor/undo.h"
 #include "qvf/menu.h"
+#include "qvf/pointer_shape.h"
 #include "qvf/qvf.h"
+#include "qvgui/player.h"
 
 #include <allegro5/allegro_primitives.h>
 
@@ -43,7 +45,8 @@ void app_logic(void *data)
     // an event (the framework then has frames to draw) or with a change of
     // the editor's state since the last frame. Otherwise it still holds what
     // it would be made of, and an idle editor does no drawing at all.
-    if (app->avatar && (qvf_redraw_ticks > 0 || app_screen_changed(app)))
+    app_note_tick();
+    if (app->avatar && (qvf_redraw_ticks > 0 || app_redraw_needed(app) == APP_REDRAW_ALL))
         app_rebuild_canvas(app);
     switch (app->mode) {
     case APP_MODE_UI:
@@ -61,10 +64,17 @@ void app_logic(void *data)
     app_request_frame_if_changed(app);
 }
 
+bool app_at_rest(void *data)
+{
+    const APP_STATE *app = static_cast<const APP_STATE *>(data);
+    // A dialog blinks its caret and fades its parts on its own; a stroke or a
+    // drag goes on with a button held.
+    return app->mode == APP_MODE_UI && qvgui_get_active_dialogs() == 0 && !app_screen_changed(app);
+}
+
 static void set_pointer(ALLEGRO_SYSTEM_MOUSE_CURSOR cursor)
 {
-    if (qvf_display)
-        al_set_system_mouse_cursor(qvf_display, cursor);
+    qvf_set_pointer_shape(qvf_display, cursor);
 }
 
 // Lifts the selected pixels of the face into the floating selection; the face

@@ -6,30 +6,56 @@
 #include "editor/layout.h"
 #include "editor/paint.h"
 #include "qvf/draw.h"
+#include "qvf/present.h"
 #include "qvf/qvf.h"
 #include "qvf/text.h"
 #include "qvf/view.h"
 #include "qvgui/player.h"
 
 #include <allegro5/allegro_primitives.h>
+#include <algorithm>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
 // What the last frame was drawn from, beside the pictures themselves: the
-// editor's state and the pointer the magnifier follows.
+// editor's state, the canvas pixel the magnifier is centred on, and, while a
+// dialog is up, the pointer itself.
 namespace {
 struct SCREEN_SOURCE {
     APP_STATE app;
+    int magnified_x, magnified_y;
     int mouse_x, mouse_y;
+    bool dialogs;
     bool valid;
 };
 SCREEN_SOURCE drawn_from;
 
+// Everything on the window but the magnifier and the dialogs, the size of
+// the window, made when the pointer alone moved on; it holds what
+// drawn_from.app shows when `still_cached`.
+ALLEGRO_BITMAP *still_cache = nullptr;
+bool still_cached = false;
+// The last frame was drawn on the window, with no dialog.
+bool drawn_on_window = false;
+// Set by the logic: the framework draws the frames after this tick for an
+// event, which may have changed the pictures without a change of state.
+bool frame_for_event = true;
+
+// The canvas pixel under the pointer, which the magnifier enlarges.
+void magnified_pixel(const APP_STATE *app, int *x, int *y)
+{
+    *x = qvf_mouse_x / APP_ZOOM;
+    *y = (qvf_mouse_y - app_tool_strip_height(app)) / APP_ZOOM;
+}
+
 void take_screen_source(const APP_STATE *app, SCREEN_SOURCE *source)
 {
     memcpy(&source->app, app, sizeof(*app));
+    magnified_pixel(app, &source->magnified_x, &source->magnified_y);
     source->mouse_x = qvf_mouse_x;
     source->mouse_y = qvf_mouse_y;
+    source->dialogs = qvgui_get_active_dialogs() > 0;
     source->valid = true;
 }
 } // namespace
@@ -171,9 +197,10 @@ static void render_palette(APP_STATE *app, int t, int p)
 }
 
 // The pixel under the pointer and its neighbours, sixteen times enlarged.
-static void render_magnifier(APP_STATE *app, int t)
+static void render_magnifier(APP_STATE *app)
 {
-    const int mx = qvf_mouse_x / APP_ZOOM, my = (qvf_mouse_y - t) / APP_ZOOM;
+    int mx, my;
+    magnified_pixel(app, &mx, &my);
     const int x = APP_MAGNIFIER_X, y = APP_MAGNIFIER_Y, size = APP_MAGNIFIER_SIZE, zoom = APP_MAGNIFIER_ZOOM;
     render_grid(app->background_bitmap, size, size, x, y);
     qvf_set_clipping_rectangle(x, y, size, size);
@@ -187,12 +214,31 @@ static void render_magnifier(APP_STATE *app, int t)
     qvf_set_clipping_rectangle(0, 0, 0, 0);
 }
 
+APP_REDRAW app_redraw_needed(const APP_STATE *app)
+{
+    if (!drawn_from.valid || memcmp(&drawn_from.app, app, sizeof(*app)) != 0)
+        return APP_REDRAW_ALL;
+    const bool dialogs = qvgui_get_active_dialogs() > 0;
+    if (dialogs != drawn_from.dialogs || qvgui_wants_redraw())
+        return APP_REDRAW_ALL;
+    // A dialog may follow the pointer in ways of its own.
+    if (dialogs && (drawn_from.mouse_x != qvf_mouse_x || drawn_from.mouse_y != qvf_mouse_y))
+        return APP_REDRAW_ALL;
+    int x, y;
+    magnified_pixel(app, &x, &y);
+    if (app->avatar && (x != drawn_from.magnified_x || y != drawn_from.magnified_y))
+        return APP_REDRAW_POINTER;
+    return APP_REDRAW_NONE;
+}
+
 bool app_screen_changed(const APP_STATE *app)
 {
-    if (!drawn_from.valid || memcmp(&drawn_from.app, app, sizeof(*app)) != 0 || drawn_from.mouse_x != qvf_mouse_x ||
-        drawn_from.mouse_y != qvf_mouse_y)
-        return true;
-    return qvgui_wants_redraw();
+    return app_redraw_needed(app) != APP_REDRAW_NONE;
+}
+
+void app_note_tick(void)
+{
+    frame_for_event = qvf_redraw_ticks > 0;
 }
 
 void app_request_frame_if_changed(const APP_STATE *app)
@@ -201,10 +247,9 @@ void app_request_frame_if_changed(const APP_STATE *app)
         qvf_request_redraw();
 }
 
-void app_render(void *data)
+// Everything but the magnifier and the dialogs.
+static void render_still(APP_STATE *app)
 {
-    APP_STATE *app = static_cast<APP_STATE *>(data);
-    take_screen_source(app, &drawn_from);
     const int t = app_tool_strip_height(app), p = app_palette_width(app);
     const int s = app_face_slot_width(app), f = app_face_height(app);
     app_blend_normal();
@@ -220,9 +265,127 @@ void app_render(void *data)
     if (app->tool_bitmap[tool])
         al_draw_bitmap(app->tool_bitmap[tool], 0, 0, 0);
     render_palette(app, t, p);
+}
+
+static bool still_cache_fits(ALLEGRO_BITMAP *window)
+{
+    return still_cache && al_get_bitmap_width(still_cache) == al_get_bitmap_width(window) &&
+           al_get_bitmap_height(still_cache) == al_get_bitmap_height(window);
+}
+
+// Draws the still parts into still_cache, made the size of `window` when it
+// is not, through the window's transform and clipping; false when there is no
+// cache to draw into.
+static bool render_still_cache(APP_STATE *app, ALLEGRO_BITMAP *window)
+{
+    const int w = al_get_bitmap_width(window), h = al_get_bitmap_height(window);
+    if (still_cache && !still_cache_fits(window)) {
+        al_destroy_bitmap(still_cache);
+        still_cache = nullptr;
+    }
+    int cx, cy, cw, ch;
+    al_get_clipping_rectangle(&cx, &cy, &cw, &ch);
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP | ALLEGRO_STATE_NEW_BITMAP_PARAMETERS | ALLEGRO_STATE_BLENDER);
+    if (!still_cache) {
+        al_set_new_bitmap_flags(ALLEGRO_VIDEO_BITMAP);
+        still_cache = al_create_bitmap(w, h);
+        if (still_cache) {
+            al_set_target_bitmap(still_cache);
+            al_clear_to_color(qvf_color_black);
+        }
+    }
+    if (still_cache) {
+        al_set_target_bitmap(still_cache);
+        al_use_transform(&qvf_current_transform);
+        al_set_clipping_rectangle(cx, cy, cw, ch);
+        render_still(app);
+    }
+    al_restore_state(&state);
+    return still_cache != nullptr;
+}
+
+// The still parts copied from still_cache as they are.
+static void render_from_still_cache(void)
+{
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_TRANSFORM | ALLEGRO_STATE_BLENDER);
+    ALLEGRO_TRANSFORM identity;
+    al_identity_transform(&identity);
+    al_use_transform(&identity);
+    app_blend_copy();
+    al_draw_bitmap(still_cache, 0, 0, 0);
+    al_restore_state(&state);
+}
+
+// The magnifier's square in the window's pixels, one pixel more on every
+// side, within the window.
+static void magnifier_window_rect(ALLEGRO_BITMAP *window, int *x, int *y, int *w, int *h)
+{
+    float x1 = APP_MAGNIFIER_X, y1 = APP_MAGNIFIER_Y;
+    float x2 = x1 + APP_MAGNIFIER_SIZE, y2 = y1 + APP_MAGNIFIER_SIZE;
+    al_transform_coordinates(&qvf_current_transform, &x1, &y1);
+    al_transform_coordinates(&qvf_current_transform, &x2, &y2);
+    const int left = std::max(0, static_cast<int>(floorf(std::min(x1, x2))) - 1);
+    const int top = std::max(0, static_cast<int>(floorf(std::min(y1, y2))) - 1);
+    const int right = std::min(al_get_bitmap_width(window), static_cast<int>(ceilf(std::max(x1, x2))) + 1);
+    const int bottom = std::min(al_get_bitmap_height(window), static_cast<int>(ceilf(std::max(y1, y2))) + 1);
+    *x = left;
+    *y = top;
+    *w = std::max(0, right - left);
+    *h = std::max(0, bottom - top);
+}
+
+// A frame in which only the magnifier changed, on a window that shows the
+// last frame and can show a part of a frame: the still parts under the
+// magnifier and the magnifier, shown alone.
+static void render_magnifier_region(APP_STATE *app, ALLEGRO_BITMAP *window)
+{
+    int x, y, w, h;
+    magnifier_window_rect(window, &x, &y, &w, &h);
+    int cx, cy, cw, ch;
+    al_get_clipping_rectangle(&cx, &cy, &cw, &ch);
+    al_set_clipping_rectangle(x, y, w, h);
+    render_from_still_cache();
+    al_set_clipping_rectangle(cx, cy, cw, ch);
+    render_magnifier(app);
+    qvf_show_only_region(x, y, w, h);
+}
+
+void app_render(void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    ALLEGRO_BITMAP *target = al_get_target_bitmap();
+    const bool window =
+        target && qvf_display && target == al_get_backbuffer(qvf_display) && qvgui_get_active_dialogs() == 0;
+    // The still parts are as the last frame on the window drew them when
+    // only the pointer moved on since (or nothing changed) and no event came.
+    const bool still_unchanged = window && drawn_on_window && !frame_for_event && qvf_redraw_ticks == 0 &&
+                                 app_redraw_needed(app) != APP_REDRAW_ALL;
+    drawn_on_window = window;
+    if (!still_unchanged) {
+        still_cached = false;
+        render_still(app);
+    } else {
+        if (!still_cached || !still_cache_fits(target))
+            still_cached = render_still_cache(app, target);
+        if (still_cached && app->avatar && app_redraw_needed(app) == APP_REDRAW_POINTER &&
+            qvf_can_show_region(qvf_display)) {
+            render_magnifier_region(app, target);
+            qvgui_render();
+            take_screen_source(app, &drawn_from);
+            return;
+        }
+        if (still_cached)
+            render_from_still_cache();
+        else
+            render_still(app);
+    }
     if (app->avatar)
-        render_magnifier(app, t);
+        render_magnifier(app);
     qvgui_render();
+    // Taken after drawing, which may make what it draws from (the grid).
+    take_screen_source(app, &drawn_from);
 }
 
 bool app_format_window_title(const APP_STATE *app, char *buffer, size_t size)

@@ -16,10 +16,21 @@ void render_grid(ALLEGRO_BITMAP *bitmap, int width, int height, float x, float y
 // without an avatar.
 bool app_format_window_title(const APP_STATE *app, char *buffer, size_t size);
 
-// True when the next frame may differ from the last one drawn by app_render:
-// the editor's state or the pointer moved on since, or a dialog wants to be
-// drawn again. The pictures change only by the editor's doing, after an event
-// or with a change of its state, which the framework's own redraw rule covers.
+// How much of the screen differs from the last frame drawn by app_render.
+// The pictures change only by the editor's doing, after an event or with a
+// change of its state, which the framework's own redraw rule covers.
+enum APP_REDRAW {
+    APP_REDRAW_NONE,    // nothing: the pointer stayed on the same canvas pixel
+    APP_REDRAW_POINTER, // the magnifier only: the pointer moved to another pixel
+    APP_REDRAW_ALL,     // the editor's state changed, or a dialog wants drawing
+};
+APP_REDRAW app_redraw_needed(const APP_STATE *app);
+// True when app_redraw_needed is not APP_REDRAW_NONE.
 bool app_screen_changed(const APP_STATE *app);
 // Asks the framework for a frame after this tick when app_screen_changed.
 void app_request_frame_if_changed(const APP_STATE *app);
+// Called at the start of every tick: notes whether the frames that follow are
+// the framework's, after an event. Only frames that are not, and whose state
+// is the last frame's, draw the window from the kept copy of its still parts
+// plus the magnifier, instead of everything.
+void app_note_tick(void);

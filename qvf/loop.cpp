@@ -2,6 +2,7 @@
 // the deferred call and the stack of saved Allegro states.
 #include "qvf/atlas.h"
 #include "qvf/menu.h"
+#include "qvf/present.h"
 #include "qvf/qvf.h"
 #include "qvf/resource.h"
 #include "qvf/start_trace.h"
@@ -26,6 +27,22 @@ static const int SETTLE_TICKS = 120;
 int qvf_redraw_ticks = SETTLE_TICKS; // the first frames are always drawn
 double qvf_redraw_interval = 5.0;
 static double last_frame_time = 0;
+QVF_IDLE_PROC qvf_idle_proc = nullptr;
+// Ticks in a row that brought no frame: the program has been still as long.
+static const int QUIET_TICKS_BEFORE_SLEEP = 30;
+static int quiet_ticks = 0;
+
+bool qvf_pointer_moves_redraw = true;
+
+bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event)
+{
+    if (qvf_pointer_moves_redraw || event->type != ALLEGRO_EVENT_MOUSE_AXES)
+        return false;
+    for (bool held : qvf_mouse_button)
+        if (held)
+            return false;
+    return true;
+}
 
 void qvf_request_redraw(void)
 {
@@ -46,6 +63,25 @@ static void dispatch(ALLEGRO_EVENT *event)
         qvf_event_handler(event);
 }
 
+// Waits for the next event with the timer stopped, so that a program at rest
+// takes no ticks at all. The timer starts again with the event, or when the
+// frame that keeps the window's picture once in a while (qvf_redraw_interval)
+// is due; false when that time came without an event.
+static bool sleep_until_event(ALLEGRO_EVENT *event)
+{
+    al_stop_timer(qvf_timer);
+    bool got = true;
+    if (qvf_redraw_interval > 0) {
+        const double wait = last_frame_time + qvf_redraw_interval - al_get_time();
+        got = al_wait_for_event_timed(qvf_queue, event, static_cast<float>(wait > 0.001 ? wait : 0.001));
+    } else {
+        al_wait_for_event(qvf_queue, event);
+    }
+    al_start_timer(qvf_timer);
+    quiet_ticks = 0;
+    return got;
+}
+
 void qvf_run(void)
 {
     if (qvf_timer)
@@ -61,10 +97,18 @@ void qvf_run(void)
                 qvf_redraw_ticks = QVF_REDRAW_TICKS;
         }
         ALLEGRO_EVENT event;
-        al_wait_for_event(qvf_queue, &event);
+        if (qvf_may_sleep()) {
+            if (!sleep_until_event(&event))
+                continue; // the timer ticks again, and a frame follows
+        } else {
+            al_wait_for_event(qvf_queue, &event);
+        }
+        if (event.type != ALLEGRO_EVENT_TIMER)
+            quiet_ticks = 0;
         // Anything but a tick may change what is shown: the frames after the
         // next ticks draw it, once the logic has acted on it.
-        if (event.type != ALLEGRO_EVENT_TIMER && qvf_redraw_ticks < QVF_REDRAW_TICKS)
+        if (event.type != ALLEGRO_EVENT_TIMER && !qvf_pointer_move_left_to_program(&event) &&
+            qvf_redraw_ticks < QVF_REDRAW_TICKS)
             qvf_redraw_ticks = QVF_REDRAW_TICKS;
         dispatch(&event);
         if (qvf_need_redraw && al_is_event_queue_empty(qvf_queue))
@@ -97,11 +141,11 @@ void qvf_render(bool flip)
     }
     if (al_get_target_bitmap())
         al_use_transform(&qvf_current_transform);
+    qvf_forget_region(); // the frame drawn now may ask for one
     if (qvf_display && qvf_render_proc && qvf_halted == 0)
         qvf_render_proc(qvf_user_data);
     if (flip) {
-        if (qvf_display)
-            al_flip_display();
+        qvf_show_frame(qvf_display);
         static int frames = 0;
         if (frames < 3) {
             frames++;
@@ -204,6 +248,28 @@ void end_tick(void)
 
 } // namespace
 
+bool qvf_may_sleep(void)
+{
+    if (!qvf_idle_proc || !qvf_timer || !qvf_queue || qvf_halted || quiet_ticks < QUIET_TICKS_BEFORE_SLEEP)
+        return false;
+    if (qvf_redraw_ticks > 0 || qvf_need_redraw || qvf_queued_call_proc || !al_is_event_queue_empty(qvf_queue))
+        return false;
+    // Held keys and buttons are read as state on every tick, and a change no
+    // tick has seen yet is waiting for one.
+    if (unseen_keys + unseen_buttons > 0)
+        return false;
+    for (bool down : qvf_key)
+        if (down)
+            return false;
+    for (bool down : qvf_mouse_button)
+        if (down)
+            return false;
+    for (const QVF_TOUCH &touch : qvf_touch)
+        if (touch.active)
+            return false;
+    return qvf_idle_proc(qvf_user_data);
+}
+
 static void mouse_button_event(const ALLEGRO_MOUSE_EVENT &mouse, bool down)
 {
     before_pointer_move(mouse.x, mouse.y);
@@ -280,6 +346,7 @@ void run_tick(void)
     } else if (qvf_redraw_interval > 0 && al_get_time() - last_frame_time >= qvf_redraw_interval) {
         qvf_need_redraw = true;
     }
+    quiet_ticks = qvf_need_redraw ? 0 : quiet_ticks + 1;
 }
 
 } // namespace

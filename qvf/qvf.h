@@ -113,6 +113,23 @@ extern int qvf_redraw_ticks;
 // desktop lost its contents; should a desktop lose them without a word, the
 // picture still comes back within this time.
 extern double qvf_redraw_interval;
+// Whether moving the pointer with no button held brings frames like any other
+// event (true by default). A program that knows what it draws from the
+// pointer, and asks for a frame with qvf_request_redraw when that changes,
+// turns it off: a move that changes nothing on its screen then costs no frame.
+// A move with a button held always brings frames.
+extern bool qvf_pointer_moves_redraw;
+// True for an event that is such a move, left to the program to redraw for.
+bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event);
+// Asked by the loop whether the program is at rest, with no dialog or anything
+// else that changes without an event. When it is (and nothing is held, queued
+// or to be drawn, and half a second of ticks brought no frame), the loop stops
+// the timer and sleeps until the next event, or until the frame of
+// qvf_redraw_interval is due. Null (the default): the loop always ticks.
+typedef bool (*QVF_IDLE_PROC)(void *data);
+extern QVF_IDLE_PROC qvf_idle_proc;
+// True when the loop would sleep before its next event.
+bool qvf_may_sleep(void);
 
 // Start-up, configuration and display mode.
 int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC logic_proc,

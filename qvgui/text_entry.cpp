@@ -1,6 +1,7 @@
 // Typing, editing keys and word moves of the text entries.
 #include "qvgui/text_entry.h"
 
+#include "qvf/pointer_shape.h"
 #include "qvgui/input_state.h"
 #include "utf8/unicode.h"
 
@@ -149,10 +150,7 @@ int qvgui_entry_key_up(QVGUI_ELEMENT *d, int keycode)
 
 void qvgui_entry_pointer_shape(QVGUI_ELEMENT *d, bool over)
 {
-    if (!d->display)
-        return;
-    al_set_system_mouse_cursor(d->display,
-                               over ? ALLEGRO_SYSTEM_MOUSE_CURSOR_EDIT : ALLEGRO_SYSTEM_MOUSE_CURSOR_DEFAULT);
+    qvf_set_pointer_shape(d->display, over ? ALLEGRO_SYSTEM_MOUSE_CURSOR_EDIT : ALLEGRO_SYSTEM_MOUSE_CURSOR_DEFAULT);
 }
 
 bool qvgui_entry_message(int msg, QVGUI_ELEMENT *d, int c, int byte_limit, bool multi_line, int *answer)

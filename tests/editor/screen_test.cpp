@@ -132,6 +132,103 @@ TEST_F(Screen, CurrentFacePreviewsTheStrokeInProgress)
     EXPECT_EQ(test_painted(face(1)), 64 * 58);
 }
 
+// What a frame must draw again after the pointer moved or the state changed,
+// seen from a frame just drawn.
+class ScreenRedraw : public EditorState {
+protected:
+    void drawn(void)
+    {
+        TestCanvas screen(APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT);
+        app_render(&app);
+        qvf_redraw_ticks = 0;
+    }
+};
+
+TEST_F(ScreenRedraw, AMoveWithinOneCanvasPixelAsksNoFrame)
+{
+    point_at(10, 10);
+    tick();
+    drawn();
+    for (int dx = -2; dx <= 2; dx++)
+        for (int dy = -2; dy <= 2; dy++) {
+            qvf_mouse_x = 10 * 5 + 2 + dx;
+            qvf_mouse_y = T + 10 * 5 + 2 + dy;
+            EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_NONE) << dx << ", " << dy;
+            tick();
+            EXPECT_EQ(qvf_redraw_ticks, 0) << "a frame was asked for after a move by " << dx << ", " << dy;
+        }
+}
+
+TEST_F(ScreenRedraw, AMoveToAnotherCanvasPixelRedrawsTheMagnifierOnly)
+{
+    const int moves[][2] = {{11, 10}, {9, 10}, {10, 11}, {10, 9}, {63, 57}, {0, 0}};
+    for (const auto &to : moves) {
+        point_at(10, 10);
+        tick();
+        drawn();
+        point_at(to[0], to[1]);
+        EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_POINTER) << to[0] << ", " << to[1];
+        tick();
+        EXPECT_GT(qvf_redraw_ticks, 0) << "no frame asked for the move to " << to[0] << ", " << to[1];
+    }
+}
+
+TEST_F(ScreenRedraw, OffTheCanvasTheMagnifierStillFollowsThePixelGrid)
+{
+    // Below the previews the magnifier shows nothing of the picture, yet it
+    // is drawn for the pixel there as on the canvas.
+    qvf_mouse_x = 400;
+    qvf_mouse_y = 340;
+    tick();
+    drawn();
+    qvf_mouse_x = 401;
+    EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_NONE);
+    qvf_mouse_x = 405;
+    EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_POINTER);
+}
+
+TEST_F(ScreenRedraw, HoveringAnotherSwatchRedrawsEverything)
+{
+    // The hover swatch shows the palette colour under the pointer.
+    const int x0 = APP_VIRTUAL_WIDTH - P + 3;
+    qvf_mouse_x = x0 + 2;
+    qvf_mouse_y = T + 32 + 2; // the transparent swatch
+    tick();
+    drawn();
+    qvf_mouse_x = x0 + 12; // a red one
+    tick();
+    EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_ALL);
+    EXPECT_GT(qvf_redraw_ticks, 0);
+}
+
+TEST_F(ScreenRedraw, AChangeOfStateRedrawsEverything)
+{
+    point_at(10, 10);
+    tick();
+    drawn();
+    app.grid = !app.grid;
+    EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_ALL);
+    drawn();
+    EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_NONE) << "the frame drew the new state";
+    app.current_tool = APP_TOOL_SELECT;
+    point_at(20, 20);
+    EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_ALL) << "a change of state outweighs the pointer";
+}
+
+TEST_F(ScreenRedraw, APressOnTheCanvasRedrawsEverything)
+{
+    // The moves of a drag that follow bring frames of their own: the
+    // framework draws after every move with a button held.
+    point_at(10, 10);
+    tick();
+    drawn();
+    qvf_mouse_button[TEST_LEFT] = true;
+    tick(); // the press starts a stroke
+    EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_ALL);
+    qvf_mouse_button[TEST_LEFT] = false;
+    tick();
+}
+
 TEST(WindowTitle, FileNameAndModificationMarker)
 {
     struct {

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -228,6 +230,140 @@ TEST_F(Loop, AnIdleLoopStillDrawsOnceInAWhile)
     al_stop_timer(qvf_timer);
     ASSERT_NE(trace.find('R'), std::string::npos) << "no frame came at all";
     EXPECT_GE(elapsed, 0.05) << "the frame came before the interval was over";
+}
+
+bool at_rest(void *) { return true; }
+bool busy(void *) { return false; }
+
+// Logic that counts the ticks between frames and stops after the third frame.
+std::vector<int> ticks_between_frames;
+void counting_logic(void *data)
+{
+    std::string *t = static_cast<std::string *>(data);
+    if (ticks_between_frames.empty() || t->back() == 'R')
+        ticks_between_frames.push_back(0);
+    ticks_between_frames.back()++;
+    t->append("L");
+    if (std::count(t->begin(), t->end(), 'R') >= 3)
+        qvf_quit = true;
+}
+
+TEST_F(Loop, AProgramAtRestTakesNoTicksUntilTheNextFrameIsDue)
+{
+    // Ticks every 2 ms, a frame every 0.5 s to keep the picture: a loop that
+    // never sleeps would take some 250 ticks between two frames; one that
+    // sleeps takes the quiet ticks before it sleeps (30, and those still
+    // queued when the timer stopped).
+    al_destroy_timer(qvf_timer);
+    qvf_timer = al_create_timer(0.002);
+    ASSERT_NE(qvf_timer, nullptr);
+    al_register_event_source(qvf_queue, al_get_timer_event_source(qvf_timer));
+    const double interval = qvf_redraw_interval;
+    qvf_redraw_interval = 0.5;
+    qvf_redraw_ticks = 0;
+    qvf_idle_proc = at_rest;
+    qvf_logic_proc = counting_logic;
+    ticks_between_frames.clear();
+    qvf_render(true);
+    trace = "R";
+    const double start = al_get_time();
+    qvf_run();
+    const double elapsed = al_get_time() - start;
+    qvf_idle_proc = nullptr;
+    qvf_redraw_interval = interval;
+    al_stop_timer(qvf_timer);
+    ASSERT_EQ(ticks_between_frames.size(), 3u) << trace;
+    EXPECT_GE(elapsed, 1.0) << "the frames came before they were due";
+    for (size_t i = 0; i < ticks_between_frames.size(); i++)
+        EXPECT_LE(ticks_between_frames[i], 125) << "after frame " << i + 1 << ": the loop kept ticking at rest";
+}
+
+TEST_F(Loop, SleepsOnlyWhenNothingIsHeldPendingOrBusy)
+{
+    // Half a second of quiet ticks first (ticks that bring no frame), counted
+    // from a tick with a frame.
+    const double interval = qvf_redraw_interval;
+    qvf_redraw_interval = 0;
+    ALLEGRO_EVENT tick;
+    memset(&tick, 0, sizeof(tick));
+    tick.type = ALLEGRO_EVENT_TIMER;
+    qvf_logic_proc = nullptr;
+    qvf_idle_proc = at_rest;
+    qvf_redraw_ticks = 1;
+    qvf_event_handler(&tick);
+    qvf_need_redraw = false;
+    for (int i = 0; i < 29; i++)
+        qvf_event_handler(&tick);
+    EXPECT_FALSE(qvf_may_sleep()) << "after 29 quiet ticks";
+    qvf_event_handler(&tick);
+    EXPECT_TRUE(qvf_may_sleep()) << "after 30 quiet ticks";
+
+    struct Case {
+        const char *what;
+        std::function<void()> set, undo;
+    };
+    const Case cases[] = {
+        {"a key held", [] { qvf_key[ALLEGRO_KEY_A] = true; }, [] { qvf_key[ALLEGRO_KEY_A] = false; }},
+        {"a button held", [] { qvf_mouse_button[1] = true; }, [] { qvf_mouse_button[1] = false; }},
+        {"a touch", [] { qvf_touch[3].active = true; }, [] { qvf_touch[3].active = false; }},
+        {"frames to draw", [] { qvf_redraw_ticks = 1; }, [] { qvf_redraw_ticks = 0; }},
+        {"a frame pending", [] { qvf_need_redraw = true; }, [] { qvf_need_redraw = false; }},
+        {"a deferred call", [] { qvf_queue_call(deferred, 1); }, [] { qvf_queued_call_proc = nullptr; }},
+        {"the program busy", [] { qvf_idle_proc = busy; }, [] { qvf_idle_proc = at_rest; }},
+        {"no idle procedure", [] { qvf_idle_proc = nullptr; }, [] { qvf_idle_proc = at_rest; }},
+    };
+    for (const Case &c : cases) {
+        c.set();
+        EXPECT_FALSE(qvf_may_sleep()) << c.what;
+        c.undo();
+        EXPECT_TRUE(qvf_may_sleep()) << "after " << c.what;
+    }
+
+    // A press released before a tick saw it is still to be seen.
+    ALLEGRO_EVENT key;
+    memset(&key, 0, sizeof(key));
+    key.keyboard.keycode = ALLEGRO_KEY_B;
+    key.type = ALLEGRO_EVENT_KEY_DOWN;
+    qvf_event_handler(&key);
+    key.type = ALLEGRO_EVENT_KEY_UP;
+    qvf_event_handler(&key);
+    EXPECT_FALSE(qvf_may_sleep()) << "a press no tick has seen";
+    qvf_idle_proc = nullptr;
+    qvf_redraw_interval = interval;
+    memset(qvf_key, 0, sizeof(qvf_key));
+}
+
+TEST(PointerMoves, BringFramesUnlessTheProgramFollowsThePointerItself)
+{
+    struct Case {
+        const char *what;
+        bool moves_redraw;
+        ALLEGRO_EVENT_TYPE type;
+        int held_button; // -1: none
+        bool left_to_program;
+    };
+    const Case cases[] = {
+        {"a move, by default", true, ALLEGRO_EVENT_MOUSE_AXES, -1, false},
+        {"a move, the program follows the pointer", false, ALLEGRO_EVENT_MOUSE_AXES, -1, true},
+        {"a drag with the first button", false, ALLEGRO_EVENT_MOUSE_AXES, 0, false},
+        {"a drag with the third button", false, ALLEGRO_EVENT_MOUSE_AXES, 2, false},
+        {"a press", false, ALLEGRO_EVENT_MOUSE_BUTTON_DOWN, -1, false},
+        {"the pointer entering the window", false, ALLEGRO_EVENT_MOUSE_ENTER_DISPLAY, -1, false},
+        {"a key", false, ALLEGRO_EVENT_KEY_DOWN, -1, false},
+    };
+    const bool saved = qvf_pointer_moves_redraw;
+    for (const Case &c : cases) {
+        memset(qvf_mouse_button, 0, sizeof(qvf_mouse_button));
+        if (c.held_button >= 0)
+            qvf_mouse_button[c.held_button] = true;
+        qvf_pointer_moves_redraw = c.moves_redraw;
+        ALLEGRO_EVENT e;
+        memset(&e, 0, sizeof(e));
+        e.type = c.type;
+        EXPECT_EQ(qvf_pointer_move_left_to_program(&e), c.left_to_program) << c.what;
+    }
+    qvf_pointer_moves_redraw = saved;
+    memset(qvf_mouse_button, 0, sizeof(qvf_mouse_button));
 }
 
 TEST(StateStack, HoldsSixteenStates)
