@@ -27,7 +27,9 @@ export -f run_all
 export bench rounds seconds out
 export programs_list="${programs[*]}"
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c 'programs=($programs_list); '"$(declare -f run_all)"'; run_all'
-echo "| | this editor | ${programs[*]// / | } |"
+header="| | this editor |"
+for p in "${programs[@]}"; do header="$header $p |"; done
+echo "$header"
 for what in "first screen" "idle" "pointer moving"; do
   row="| $what |"
   for p in editor "${programs[@]}"; do
