@@ -711,6 +711,14 @@ struct BAND_WRITER {
         }
         return true;
     }
+    // `n` bytes have been put at `pos`: counts them, and hands the rows on
+    // once the band is full.
+    bool advance(size_t n)
+    {
+        pos += n;
+        written += n;
+        return pos != end || flush();
+    }
     bool full(void) const
     {
         return y0 >= height;
@@ -742,10 +750,8 @@ struct BAND_WRITER {
                 memcpy(to + i, &pattern, 4);
             for (; i < n; i++)
                 to[i] = (to - 4)[i];
-            pos += n;
-            written += n;
             count -= n;
-            if (pos == end && !flush())
+            if (!advance(n))
                 return false;
         }
         return true;
@@ -769,10 +775,8 @@ struct BAND_WRITER {
             memcpy(buffer + pos, in->p, n);
             adler.bytes(in->p, n);
             in->p += n;
-            pos += n;
-            written += n;
             count -= n;
-            if (pos == end && !flush())
+            if (!advance(n))
                 return false;
         }
         return true;
