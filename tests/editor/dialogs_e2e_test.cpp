@@ -101,15 +101,8 @@ protected:
         child = test_start_editor(file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file}, dir,
                                   home);
         ASSERT_TRUE(test_wait_for_window(child.pid, title, area_w, area_h, 120)) << "the editor starts: " << title;
-        bool placed = false;
-        for (int attempt = 0; attempt < 100 && !placed; attempt++) {
-            int x1 = -1, y1 = -1;
-            usleep(200000);
-            placed = test_window_origin(child.pid, title, area_w, area_h, &x1, &y1) && x1 == ox && y1 == oy;
-            ox = x1;
-            oy = y1;
-        }
-        ASSERT_TRUE(placed) << "the window is shown and stays in place";
+        ASSERT_TRUE(test_wait_for_placed_window(child.pid, title, area_w, area_h, &ox, &oy, 20))
+            << "the window is shown and stays in place";
         ASSERT_TRUE(look_until([&] { return screen.at(0, 0) == strip_rgb; })) << "the first frame";
     }
 

@@ -160,15 +160,8 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     ASSERT_TRUE(test_wait_for_window(child.pid, title, 816, 848, 60)) << "the editor starts untitled";
     // Once mapped, the window manager places the window: wait until it stays
     // where it is.
-    bool placed = false;
-    for (int attempt = 0; attempt < 100 && !placed; attempt++) {
-        int x1 = -1, y1 = -1;
-        usleep(200000);
-        placed = test_window_origin(child.pid, title, 816, 848, &x1, &y1) && x1 == ox && y1 == oy;
-        ox = x1;
-        oy = y1;
-    }
-    ASSERT_TRUE(placed) << "the window is shown and stays in place";
+    ASSERT_TRUE(test_wait_for_placed_window(child.pid, title, 816, 848, &ox, &oy, 20))
+        << "the window is shown and stays in place";
 
     // After start: Pencil, face 0, transparent colours on both buttons.
     ASSERT_NE(rgb_of(al_get_pixel(strip0, 1, 1)), rgb_of(al_get_pixel(strip1, 1, 1)));

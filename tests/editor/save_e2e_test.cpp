@@ -58,15 +58,8 @@ protected:
         title = name + suffix;
         child = test_start_editor(args, dir, home);
         ASSERT_TRUE(test_wait_for_window(child.pid, title, area_w, area_h, 60)) << "the editor shows " << name;
-        bool placed = false;
-        for (int attempt = 0; attempt < 100 && !placed; attempt++) {
-            int x1 = -1, y1 = -1;
-            usleep(200000);
-            placed = test_window_origin(child.pid, title, area_w, area_h, &x1, &y1) && x1 == ox && y1 == oy;
-            ox = x1;
-            oy = y1;
-        }
-        ASSERT_TRUE(placed) << "the window is shown and stays in place";
+        ASSERT_TRUE(test_wait_for_placed_window(child.pid, title, area_w, area_h, &ox, &oy, 20))
+            << "the window is shown and stays in place";
     }
 
     bool retitled(const std::string &name, double seconds = 20)

@@ -356,6 +356,24 @@ bool test_window_origin(int pid, const std::string &title, int width, int height
     return found;
 }
 
+bool test_wait_for_placed_window(int pid, const std::string &title, int width, int height, int *x, int *y,
+                                 double seconds)
+{
+    int last_x = -1, last_y = -1;
+    for (double waited = 0; waited < seconds; waited += 0.2) {
+        usleep(200000);
+        int x1 = -1, y1 = -1;
+        if (test_window_origin(pid, title, width, height, &x1, &y1) && x1 == last_x && y1 == last_y) {
+            *x = x1;
+            *y = y1;
+            return true;
+        }
+        last_x = x1;
+        last_y = y1;
+    }
+    return false;
+}
+
 bool test_grab_screen(int x, int y, int width, int height, TestScreenGrab *grab)
 {
     XSetErrorHandler(ignore_x_errors);

@@ -37,6 +37,12 @@ bool test_map_keysyms(const std::vector<std::string> &names);
 // none.
 bool test_window_origin(int pid, const std::string &title, int width, int height, int *x, int *y);
 
+// Waits up to `seconds` for that window to be found at the same place twice
+// in a row, 0.2 s apart (a window manager places a window after it is
+// mapped), and sets *x, *y to that place; true when it stayed.
+bool test_wait_for_placed_window(int pid, const std::string &title, int width, int height, int *x, int *y,
+                                 double seconds);
+
 // The screen's pixels in the rectangle (x, y, width, height), as the X server
 // shows them.
 struct TestScreenGrab {
