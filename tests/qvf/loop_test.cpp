@@ -71,6 +71,18 @@ protected:
         qvf_display = nullptr;
     }
 
+    // Puts a timer that ticks every `seconds` in place of the one that never
+    // does; false when it could not be made.
+    bool tick_every(double seconds)
+    {
+        al_destroy_timer(qvf_timer);
+        qvf_timer = al_create_timer(seconds);
+        if (!qvf_timer)
+            return false;
+        al_register_event_source(qvf_queue, al_get_timer_event_source(qvf_timer));
+        return true;
+    }
+
     void emit(int count)
     {
         for (int i = 0; i < count; i++) {
@@ -169,10 +181,7 @@ void ticking_logic(void *data)
 
 TEST_F(Loop, IdleTicksDrawNothingAndARequestDrawsOneFrame)
 {
-    al_destroy_timer(qvf_timer);
-    qvf_timer = al_create_timer(0.002);
-    ASSERT_NE(qvf_timer, nullptr);
-    al_register_event_source(qvf_queue, al_get_timer_event_source(qvf_timer));
+    ASSERT_TRUE(tick_every(0.002));
     qvf_logic_proc = ticking_logic;
     ticks_run = 0;
     qvf_redraw_ticks = 0; // the first frames of the program are behind it
@@ -204,10 +213,7 @@ TEST_F(Loop, AnIdleLoopStillDrawsOnceInAWhile)
 {
     // Nothing changes, yet a frame comes after qvf_redraw_interval seconds,
     // in case the desktop lost the window's contents without a word.
-    al_destroy_timer(qvf_timer);
-    qvf_timer = al_create_timer(0.002);
-    ASSERT_NE(qvf_timer, nullptr);
-    al_register_event_source(qvf_queue, al_get_timer_event_source(qvf_timer));
+    ASSERT_TRUE(tick_every(0.002));
     const double interval = qvf_redraw_interval;
     qvf_redraw_interval = 0.05;
     qvf_redraw_ticks = 0;
@@ -254,10 +260,7 @@ TEST_F(Loop, AProgramAtRestTakesNoTicksUntilTheNextFrameIsDue)
     // never sleeps would take some 250 ticks between two frames; one that
     // sleeps takes the quiet ticks before it sleeps (30, and those still
     // queued when the timer stopped).
-    al_destroy_timer(qvf_timer);
-    qvf_timer = al_create_timer(0.002);
-    ASSERT_NE(qvf_timer, nullptr);
-    al_register_event_source(qvf_queue, al_get_timer_event_source(qvf_timer));
+    ASSERT_TRUE(tick_every(0.002));
     const double interval = qvf_redraw_interval;
     qvf_redraw_interval = 0.5;
     qvf_redraw_ticks = 0;
