@@ -20,11 +20,8 @@ QVF_CALL_PROC qvf_queued_call_proc = nullptr;
 intptr_t qvf_queued_call_data = 0;
 int qvf_halted = 0;
 bool qvf_need_redraw = false;
-// While the desktop settles a new or resized window (placing it, attaching
-// its menu bar, moving its parts), not every change comes with an event:
-// frames are drawn on every tick for a while.
-static const int SETTLE_TICKS = 120;
-int qvf_redraw_ticks = SETTLE_TICKS; // the first frames are always drawn
+int qvf_redraw_ticks = QVF_REDRAW_TICKS; // the first frames are always drawn
+int qvf_settle_ticks = QVF_SETTLE_TICKS;
 double qvf_redraw_interval = 5.0;
 static double last_frame_time = 0;
 QVF_IDLE_PROC qvf_idle_proc = nullptr;
@@ -42,6 +39,14 @@ bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event)
         if (held)
             return false;
     return true;
+}
+
+// Whether the settling tick now ending brings a frame: every one of the first
+// few, when the window is most likely still changing, then every sixth.
+static bool settle_frame_due(void)
+{
+    const int elapsed = QVF_SETTLE_TICKS - qvf_settle_ticks;
+    return elapsed < 6 || elapsed % 6 == 0;
 }
 
 void qvf_request_redraw(void)
@@ -252,7 +257,8 @@ bool qvf_may_sleep(void)
 {
     if (!qvf_idle_proc || !qvf_timer || !qvf_queue || qvf_halted || quiet_ticks < QUIET_TICKS_BEFORE_SLEEP)
         return false;
-    if (qvf_redraw_ticks > 0 || qvf_need_redraw || qvf_queued_call_proc || !al_is_event_queue_empty(qvf_queue))
+    if (qvf_redraw_ticks > 0 || qvf_settle_ticks > 0 || qvf_need_redraw || qvf_queued_call_proc ||
+        !al_is_event_queue_empty(qvf_queue))
         return false;
     // Held keys and buttons are read as state on every tick, and a change no
     // tick has seen yet is waiting for one.
@@ -343,9 +349,13 @@ void run_tick(void)
     if (qvf_redraw_ticks > 0) {
         qvf_redraw_ticks--;
         qvf_need_redraw = true;
+    } else if (qvf_settle_ticks > 0 && settle_frame_due()) {
+        qvf_need_redraw = true;
     } else if (qvf_redraw_interval > 0 && al_get_time() - last_frame_time >= qvf_redraw_interval) {
         qvf_need_redraw = true;
     }
+    if (qvf_settle_ticks > 0)
+        qvf_settle_ticks--;
     quiet_ticks = qvf_need_redraw ? 0 : quiet_ticks + 1;
 }
 
@@ -402,7 +412,7 @@ void qvf_event_handler(ALLEGRO_EVENT *event)
         break;
     case ALLEGRO_EVENT_DISPLAY_RESIZE:
         display_resized(event);
-        qvf_redraw_ticks = SETTLE_TICKS;
+        qvf_settle_ticks = QVF_SETTLE_TICKS;
         break;
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         if (event->display.source == qvf_display)

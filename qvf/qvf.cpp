@@ -595,7 +595,8 @@ int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC
     qvf_logic_proc = logic_proc;
     qvf_render_proc = render_proc;
     qvf_user_data = data;
-    qvf_redraw_ticks = 120; // frames on every tick while the new window settles
+    qvf_redraw_ticks = QVF_REDRAW_TICKS; // the first frames are always drawn
+    qvf_settle_ticks = QVF_SETTLE_TICKS;
 
     find_data_directory();
     qvf_trace_start("framework started");

@@ -108,6 +108,15 @@ extern bool qvf_need_redraw;
 // draws nothing.
 extern int qvf_redraw_ticks;
 #define QVF_REDRAW_TICKS 3
+// Ticks left of the time in which the desktop settles a new or resized
+// window (placing it, attaching its menu bar, moving its parts), when not
+// every change comes with an event: besides the frames events bring, the loop
+// draws one after each of the first few of these ticks and after every sixth
+// one later. Set to QVF_SETTLE_TICKS by a new window and by a resize. The
+// frames are of a program whose state did not change, so a program that keeps
+// a copy of its last picture may draw them from it.
+extern int qvf_settle_ticks;
+#define QVF_SETTLE_TICKS 120
 // Seconds after which a tick is followed by a frame even when nothing
 // changed (0: never). The window asks for expose events, which say when the
 // desktop lost its contents; should a desktop lose them without a word, the

@@ -46,6 +46,7 @@ protected:
         forward_timer = true;
         qvf_quit = false;
         qvf_need_redraw = false;
+        qvf_settle_ticks = 0; // no window settles unless a test says so
         qvf_display = al_create_display(64, 64);
         ASSERT_NE(qvf_display, nullptr) << "the loop tests need an X display";
         qvf_queue = al_create_event_queue();
@@ -334,6 +335,54 @@ TEST_F(Loop, SleepsOnlyWhenNothingIsHeldPendingOrBusy)
     qvf_idle_proc = nullptr;
     qvf_redraw_interval = interval;
     memset(qvf_key, 0, sizeof(qvf_key));
+}
+
+TEST_F(Loop, AResizedWindowGetsFramesOftenAtFirstThenNowAndThenUntilItSettles)
+{
+    // The desktop may change a resized window without a word for a while:
+    // frames come on every tick at first and never far apart, but they are
+    // not a frame on every tick, and the loop does not sleep meanwhile.
+    const double interval = qvf_redraw_interval;
+    qvf_redraw_interval = 0;
+    qvf_logic_proc = nullptr;
+    qvf_idle_proc = at_rest;
+    ALLEGRO_EVENT resize;
+    memset(&resize, 0, sizeof(resize));
+    resize.type = ALLEGRO_EVENT_DISPLAY_RESIZE;
+    resize.display.source = qvf_display;
+    resize.display.width = al_get_display_width(qvf_display);
+    resize.display.height = al_get_display_height(qvf_display);
+    qvf_event_handler(&resize);
+    qvf_redraw_ticks = 0; // leave out the frames the event itself brings
+    ALLEGRO_EVENT tick;
+    memset(&tick, 0, sizeof(tick));
+    tick.type = ALLEGRO_EVENT_TIMER;
+    std::vector<int> frames;
+    int ticks = 0;
+    for (; ticks < 1000 && qvf_settle_ticks > 0; ticks++) {
+        EXPECT_FALSE(qvf_may_sleep()) << "tick " << ticks << " of a settling window";
+        qvf_event_handler(&tick);
+        if (qvf_need_redraw)
+            frames.push_back(ticks);
+        qvf_need_redraw = false;
+    }
+    EXPECT_GE(ticks, 60) << "the window had less than a second to settle";
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[0], 0);
+    EXPECT_EQ(frames[1], 1);
+    EXPECT_EQ(frames[2], 2);
+    for (size_t i = 1; i < frames.size(); i++)
+        EXPECT_LE(frames[i] - frames[i - 1], 6) << "no frame from tick " << frames[i - 1] << " to " << frames[i];
+    EXPECT_GE(ticks - frames.back(), 1);
+    EXPECT_LE(ticks - frames.back(), 6) << "the last ticks of settling brought no frame";
+    EXPECT_LE(frames.size() * 3, static_cast<size_t>(ticks)) << "a frame on most ticks while settling";
+    for (int i = 0; i < 30; i++) {
+        qvf_event_handler(&tick);
+        EXPECT_FALSE(qvf_need_redraw) << "a frame " << i + 1 << " ticks after settling";
+    }
+    EXPECT_TRUE(qvf_may_sleep()) << "after settling and 30 quiet ticks";
+    qvf_idle_proc = nullptr;
+    qvf_redraw_interval = interval;
 }
 
 TEST(PointerMoves, BringFramesUnlessTheProgramFollowsThePointerItself)
