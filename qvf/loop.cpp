@@ -68,29 +68,57 @@ static void dispatch(ALLEGRO_EVENT *event)
         qvf_event_handler(event);
 }
 
+namespace {
+
+void run_tick(void);
+bool program_at_rest(bool queue_empty);
+
 // Waits for the next event with the timer stopped, so that a program at rest
-// takes no ticks at all. The timer starts again with the event, or when the
-// frame that keeps the window's picture once in a while (qvf_redraw_interval)
-// is due; false when that time came without an event.
-static bool sleep_until_event(ALLEGRO_EVENT *event)
+// takes no ticks at all, or until the frame that keeps the window's picture
+// once in a while (qvf_redraw_interval) is due; false when that time came
+// without an event.
+bool wait_at_rest(ALLEGRO_EVENT *event)
 {
     al_stop_timer(qvf_timer);
-    bool got = true;
-    if (qvf_redraw_interval > 0) {
-        const double wait = last_frame_time + qvf_redraw_interval - al_get_time();
-        got = al_wait_for_event_timed(qvf_queue, event, static_cast<float>(wait > 0.001 ? wait : 0.001));
-    } else {
+    if (qvf_redraw_interval <= 0) {
         al_wait_for_event(qvf_queue, event);
+        return true;
     }
+    const double wait = last_frame_time + qvf_redraw_interval - al_get_time();
+    return al_wait_for_event_timed(qvf_queue, event, static_cast<float>(wait > 0.001 ? wait : 0.001));
+}
+
+void wake_up(bool *resting)
+{
     al_start_timer(qvf_timer);
     quiet_ticks = 0;
-    return got;
+    *resting = false;
 }
+
+// A pointer move that the program draws for itself, come while it is at rest:
+// the move and any like it queued behind it come to the state, one tick lets
+// the program see where the pointer is now, and the frame it may ask for is
+// drawn at once, all without waking the timer.
+void follow_pointer_at_rest(ALLEGRO_EVENT *event)
+{
+    dispatch(event);
+    ALLEGRO_EVENT next;
+    while (al_peek_next_event(qvf_queue, &next) && qvf_pointer_move_left_to_program(&next)) {
+        al_drop_next_event(qvf_queue);
+        dispatch(&next);
+    }
+    run_tick();
+    if (qvf_need_redraw)
+        qvf_render(true);
+}
+
+} // namespace
 
 void qvf_run(void)
 {
     if (qvf_timer)
         al_start_timer(qvf_timer);
+    bool resting = false; // the timer is stopped: the program is at rest
     while (!qvf_quit) {
         if (qvf_queued_call_proc) {
             QVF_CALL_PROC proc = qvf_queued_call_proc;
@@ -102,9 +130,19 @@ void qvf_run(void)
                 qvf_redraw_ticks = QVF_REDRAW_TICKS;
         }
         ALLEGRO_EVENT event;
-        if (qvf_may_sleep()) {
-            if (!sleep_until_event(&event))
+        if (resting || qvf_may_sleep()) {
+            resting = true;
+            if (!wait_at_rest(&event)) {
+                wake_up(&resting);
                 continue; // the timer ticks again, and a frame follows
+            }
+            if (qvf_pointer_move_left_to_program(&event)) {
+                follow_pointer_at_rest(&event);
+                if (!program_at_rest(false))
+                    wake_up(&resting);
+                continue;
+            }
+            wake_up(&resting);
         } else {
             al_wait_for_event(qvf_queue, &event);
         }
@@ -253,12 +291,16 @@ void end_tick(void)
 
 } // namespace
 
-bool qvf_may_sleep(void)
+namespace {
+
+// Everything qvf_may_sleep asks but the quiet ticks before it; the loop at
+// rest stays so with events queued, as it takes them as they come.
+bool program_at_rest(bool queue_empty)
 {
-    if (!qvf_idle_proc || !qvf_timer || !qvf_queue || qvf_halted || quiet_ticks < QUIET_TICKS_BEFORE_SLEEP)
+    if (!qvf_idle_proc || !qvf_timer || !qvf_queue || qvf_halted)
         return false;
     if (qvf_redraw_ticks > 0 || qvf_settle_ticks > 0 || qvf_need_redraw || qvf_queued_call_proc ||
-        !al_is_event_queue_empty(qvf_queue))
+        (queue_empty && !al_is_event_queue_empty(qvf_queue)))
         return false;
     // Held keys and buttons are read as state on every tick, and a change no
     // tick has seen yet is waiting for one.
@@ -274,6 +316,13 @@ bool qvf_may_sleep(void)
         if (touch.active)
             return false;
     return qvf_idle_proc(qvf_user_data);
+}
+
+} // namespace
+
+bool qvf_may_sleep(void)
+{
+    return quiet_ticks >= QUIET_TICKS_BEFORE_SLEEP && program_at_rest(true);
 }
 
 static void mouse_button_event(const ALLEGRO_MOUSE_EVENT &mouse, bool down)

@@ -134,7 +134,10 @@ bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event);
 // else that changes without an event. When it is (and nothing is held, queued
 // or to be drawn, and half a second of ticks brought no frame), the loop stops
 // the timer and sleeps until the next event, or until the frame of
-// qvf_redraw_interval is due. Null (the default): the loop always ticks.
+// qvf_redraw_interval is due. A pointer move the program follows itself (see
+// qvf_pointer_moves_redraw) is then taken at once with a tick of its own and
+// the frame it asks for, and the loop sleeps on while the program stays at
+// rest. Null (the default): the loop always ticks.
 typedef bool (*QVF_IDLE_PROC)(void *data);
 extern QVF_IDLE_PROC qvf_idle_proc;
 // True when the loop would sleep before its next event.

@@ -282,6 +282,65 @@ TEST_F(Loop, AProgramAtRestTakesNoTicksUntilTheNextFrameIsDue)
         EXPECT_LE(ticks_between_frames[i], 125) << "after frame " << i + 1 << ": the loop kept ticking at rest";
 }
 
+// A program at rest that follows the pointer itself: when the loop asks it
+// whether it is at rest, it puts the next of three pointer moves on the
+// queue; after the third has been seen it quits, with an event to wake the
+// loop.
+ALLEGRO_EVENT_SOURCE *move_source = nullptr;
+int moves_sent = 0;
+int pointer_seen = -1;
+bool at_rest_sending_moves(void *)
+{
+    ALLEGRO_EVENT event;
+    memset(&event, 0, sizeof(event));
+    if (moves_sent < 3) {
+        event.type = ALLEGRO_EVENT_MOUSE_AXES;
+        event.mouse.x = ++moves_sent * 10;
+        event.mouse.y = 5;
+        al_emit_user_event(move_source, &event, nullptr);
+    } else if (pointer_seen == 30 && !qvf_quit) {
+        qvf_quit = true;
+        event.type = 1024;
+        al_emit_user_event(move_source, &event, nullptr);
+    }
+    return true;
+}
+
+// Notes where each tick saw the pointer and whether the timer was running,
+// and asks for a frame when the pointer moved.
+void pointer_logic(void *data)
+{
+    std::string *t = static_cast<std::string *>(data);
+    if (qvf_real_mouse_x != pointer_seen) {
+        pointer_seen = qvf_real_mouse_x;
+        *t += "(" + std::to_string(pointer_seen) + (al_get_timer_started(qvf_timer) ? " timer)" : ")");
+        qvf_request_redraw();
+    }
+}
+
+TEST_F(Loop, AtRestAPointerMoveTheProgramFollowsIsSeenAtOnceWithoutTheTimer)
+{
+    ASSERT_TRUE(tick_every(0.002));
+    const double interval = qvf_redraw_interval;
+    const bool moves_redraw = qvf_pointer_moves_redraw;
+    qvf_redraw_interval = 0;
+    qvf_pointer_moves_redraw = false;
+    qvf_redraw_ticks = 0;
+    qvf_real_mouse_x = 0;
+    pointer_seen = 0;
+    moves_sent = 0;
+    move_source = &source;
+    qvf_idle_proc = at_rest_sending_moves;
+    qvf_logic_proc = pointer_logic;
+    qvf_run();
+    al_stop_timer(qvf_timer);
+    qvf_idle_proc = nullptr;
+    qvf_redraw_interval = interval;
+    qvf_pointer_moves_redraw = moves_redraw;
+    EXPECT_EQ(trace, "(10)R(20)R(30)R") << "each move seen by a tick of its own while the timer was stopped, each "
+                                            "followed by its frame";
+}
+
 TEST_F(Loop, SleepsOnlyWhenNothingIsHeldPendingOrBusy)
 {
     // Half a second of quiet ticks first (ticks that bring no frame), counted
