@@ -1,8 +1,9 @@
 // The cost of one editor frame: one app_logic and one app_render on the real
 // window, with the editor started as usual (run it under an X server, e.g.
 // xvfb-run, from the build directory or anywhere beside it). Three moments
-// are timed: the pointer resting on the canvas, a Filled Circle stroke in
-// progress, and a floating selection being dragged. For each, the time of
+// are timed: the pointer resting on the canvas, the pointer moving over it
+// while the editor is at rest (only the magnifier changes), a Filled Circle
+// stroke in progress, and a floating selection being dragged. For each, the time of
 // the logic and render calls alone (what was drawn is shown once afterwards,
 // outside the timing) and of a whole frame shown with al_flip_display (which
 // waits for the renderer), against the 16.7 ms of a 60 Hz tick. Times are CPU
@@ -30,6 +31,9 @@ const int FRAMES = 240;
 const int ROUNDS = 3;
 
 APP_STATE app;
+// Whether a frame's tick counts down the frames asked for, as the loop's does
+// (the moments of a program that asks for frames only when it changes).
+bool tick_as_the_loop = false;
 
 // The pointer over canvas pixel (x, y).
 void point_at(int x, int y)
@@ -49,6 +53,8 @@ double frame_ms(const std::function<void(int)> &step, bool flip)
         for (int i = 0; i < FRAMES; i++) {
             step(i);
             app_logic(&app);
+            if (tick_as_the_loop && qvf_redraw_ticks > 0)
+                qvf_redraw_ticks--;
             if (flip) {
                 qvf_render(true);
             } else {
@@ -121,6 +127,15 @@ int main(int argc, char **argv)
     app.right_color = al_map_rgb(30, 30, 30);
 
     report("pointer resting on the canvas", [](int i) { point_at(20 + i % 2, 30); });
+
+    // The window settled and nothing but the pointer changes: each frame
+    // shows the magnifier's square only.
+    qvf_redraw_ticks = 0;
+    qvf_settle_ticks = 0;
+    tick_as_the_loop = true;
+    report("pointer moving at rest", [](int i) { point_at(20 + i % 9, 30 + i % 4); });
+    tick_as_the_loop = false;
+    qvf_redraw_ticks = QVF_REDRAW_TICKS;
 
     app.current_tool = APP_TOOL_FILLED_CIRCLE;
     point_at(5, 5);
