@@ -107,6 +107,25 @@ void copy_pixels(uint8_t *to, const uint8_t *from, size_t count, bool swap)
     }
 }
 
+// Adds `n` bytes repeating the four bytes `q` (byte j is q[j % 4]) to the
+// two sums of an Adler-32 checksum without reducing them: *a grows by at most
+// 255 n and *b by n *a and 255 n^2 / 2 at most, so the sums stay exact in 64
+// bits when they are reduced at least every 2^20 bytes.
+inline void adler_repeat(const uint8_t q[4], uint64_t n, uint64_t *a, uint64_t *b)
+{
+    const uint64_t k = n / 4, r = n % 4;
+    uint64_t sum = 0, weighted = 0;
+    for (uint64_t t = 0; t < 4; t++) {
+        // q[t] comes c times, at offsets t, t + 4, ...; each adds to b once
+        // for every byte from there to the end of the run (c is 0 when n <= t).
+        const uint64_t c = k + (t < r ? 1 : 0);
+        sum += c * q[t];
+        weighted += q[t] * (c * (n - t) - 2 * c * (c - 1));
+    }
+    *b += n * *a + weighted;
+    *a += sum;
+}
+
 // The zlib stream's Adler-32 checksum of the rows, kept as its two sums and
 // reduced now and then. A run of a repeated pixel is added in a few steps
 // however long it is, so neither the writer nor the reader goes over the
@@ -128,18 +147,7 @@ struct ADLER {
     void repeat(const uint8_t q[4], uint64_t n)
     {
         reduce();
-        const uint64_t k = n / 4, r = n % 4;
-        uint64_t sum = 0, weighted = 0;
-        for (uint64_t t = 0; t < 4; t++) {
-            // q[t] comes c times, at offsets t, t + 4, ...; each adds to b
-            // once for every byte from there to the end of the run.
-            const uint64_t c = k + (t < r ? 1 : 0);
-            sum += c * q[t];
-            if (c > 0)
-                weighted += q[t] * (c * (n - t) - 2 * c * (c - 1));
-        }
-        b += n % 65521 * a + weighted % 65521;
-        a += sum;
+        adler_repeat(q, n, &a, &b);
         reduce();
     }
     // `n` bytes as they are.
@@ -783,6 +791,25 @@ struct BAND_WRITER {
     }
 };
 
+// Bytes a band buffer has beyond its band, for fill_repeat.
+const size_t BAND_SLACK = 16;
+
+// Puts `n` bytes at `to` repeating the four before them; it may write up to
+// 15 bytes more after them (bytes that are written again later or unused).
+inline void fill_repeat(uint8_t *to, size_t n)
+{
+    uint32_t pattern;
+    memcpy(&pattern, to - 4, 4);
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
+    for (size_t i = 0; i < n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), v);
+#else
+    for (size_t i = 0; i < n; i += 4)
+        memcpy(to + i, &pattern, 4);
+#endif
+}
+
 // The literal/length symbol of each 9 bits of fixed codes (as they come
 // from the stream), with its code's length above bit 16.
 const uint32_t *fixed_decoding(void)
@@ -827,8 +854,8 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
     out.line = 1 + static_cast<size_t>(width) * 4;
     out.adler = ADLER{1, 0};
     out.start_band();
-    if (band_buffer.size() < out.end)
-        band_buffer.resize(out.end);
+    if (band_buffer.size() < out.end + BAND_SLACK)
+        band_buffer.resize(out.end + BAND_SLACK);
     out.buffer = band_buffer.data();
     memset(out.buffer, 0, 4);
 
@@ -849,17 +876,23 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                 return false;
         } else if (kind == 1) {
             for (;;) {
-                // Literals, as long as they come and the input and the band
-                // have room, with the state in locals (the output bytes could
-                // otherwise alias it).
+                // Literals and matches, as long as they come and the input
+                // and the band have room, with the state in locals (the
+                // output bytes could otherwise alias it). Anything else (the
+                // end of the block, a match reaching past the band or before
+                // the first pixel, a code the writer does not make) is left
+                // to the one-symbol path below.
                 uint64_t bits = in.bits;
                 int count = in.count;
                 const uint8_t *p = in.p;
                 uint8_t *o = out.buffer + out.pos;
                 uint8_t *const band_end = out.buffer + out.end;
+                // Matches repeat the four bytes before them: from here on
+                // there are four.
+                uint8_t *const history = out.buffer + (out.written >= 4 ? 4 : 8 - out.written);
                 uint64_t a = out.adler.a, b = out.adler.b;
-                while (o < band_end) {
-                    if (count < 9) {
+                for (;;) {
+                    if (count < 24) {
                         if (in.end - p < 8 || !little_endian())
                             break;
                         uint64_t next;
@@ -869,14 +902,30 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                         count |= 56;
                     }
                     const uint32_t entry = table[bits & 511];
-                    if ((entry & 0xFFFF) >= 256)
-                        break;
+                    const uint32_t symbol = entry & 0xFFFF;
                     const int length = static_cast<int>(entry >> 16);
-                    bits >>= length;
-                    count -= length;
-                    *o++ = static_cast<uint8_t>(entry);
-                    a += entry & 0xFF;
-                    b += a;
+                    if (symbol < 256) {
+                        if (o == band_end)
+                            break;
+                        bits >>= length;
+                        count -= length;
+                        *o++ = static_cast<uint8_t>(symbol);
+                        a += symbol;
+                        b += a;
+                        continue;
+                    }
+                    if (symbol == 256 || symbol > 285 || o < history)
+                        break;
+                    const int i = static_cast<int>(symbol - 257);
+                    const uint64_t after = bits >> length;
+                    const size_t n = static_cast<size_t>(base[i]) + (after & ((1u << extra[i]) - 1));
+                    if (((after >> extra[i]) & 31) != distance_4 || n > static_cast<size_t>(band_end - o))
+                        break;
+                    bits = after >> (extra[i] + 5);
+                    count -= length + extra[i] + 5;
+                    adler_repeat(o - 4, n, &a, &b);
+                    fill_repeat(o, n);
+                    o += n;
                 }
                 out.adler.a = a;
                 out.adler.b = b;
