@@ -905,13 +905,27 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                     const uint32_t symbol = entry & 0xFFFF;
                     const int length = static_cast<int>(entry >> 16);
                     if (symbol < 256) {
+                        // A literal's code is 8 or 9 bits long: the symbol
+                        // after it is looked up at both places at once, so
+                        // two literals cost about one lookup's wait.
+                        const uint32_t at8 = table[(bits >> 8) & 511], at9 = table[(bits >> 9) & 511];
                         if (o == band_end)
                             break;
-                        bits >>= length;
-                        count -= length;
                         *o++ = static_cast<uint8_t>(symbol);
                         a += symbol;
                         b += a;
+                        const uint32_t second = length == 8 ? at8 : at9;
+                        if ((second & 0xFFFF) < 256 && o != band_end) {
+                            const int both = length + static_cast<int>(second >> 16);
+                            bits >>= both;
+                            count -= both;
+                            *o++ = static_cast<uint8_t>(second);
+                            a += second & 0xFF;
+                            b += a;
+                        } else {
+                            bits >>= length;
+                            count -= length;
+                        }
                         continue;
                     }
                     if (symbol == 256 || symbol > 285 || o < history)
