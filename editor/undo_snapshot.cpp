@@ -113,17 +113,19 @@ void copy_pixels(uint8_t *to, const uint8_t *from, size_t count, bool swap)
 // bits when they are reduced at least every 2^20 bytes.
 inline void adler_repeat(const uint8_t q[4], uint64_t n, uint64_t *a, uint64_t *b)
 {
+    // k whole repeats of the four bytes, then the first r of them once more.
+    // Byte t of repeat i adds n - 4i - t to b's weight sum: over the k
+    // repeats that is k (whole (n - 2k + 2) - turned) with the sums below
+    // (0 when k is 0, whatever the difference in brackets wraps to).
     const uint64_t k = n / 4, r = n % 4;
-    uint64_t sum = 0, weighted = 0;
-    for (uint64_t t = 0; t < 4; t++) {
-        // q[t] comes c times, at offsets t, t + 4, ...; each adds to b once
-        // for every byte from there to the end of the run (c is 0 when n <= t).
-        const uint64_t c = k + (t < r ? 1 : 0);
-        sum += c * q[t];
-        weighted += q[t] * (c * (n - t) - 2 * c * (c - 1));
-    }
-    *b += n * *a + weighted;
-    *a += sum;
+    const uint64_t whole = static_cast<uint64_t>(q[0]) + q[1] + q[2] + q[3];
+    const uint64_t turned = static_cast<uint64_t>(q[1]) + 2u * q[2] + 3u * q[3];
+    // The first r bytes: their sum, and their weights r - t summed.
+    const uint64_t p1 = q[0], p2 = p1 + q[1], p3 = p2 + q[2];
+    const uint64_t part[4] = {0, p1, p2, p3};
+    const uint64_t part_weighted[4] = {0, p1, p1 + p2, p1 + p2 + p3};
+    *b += n * *a + k * (whole * (n - 2 * k + 2) - turned) + part_weighted[r];
+    *a += k * whole + part[r];
 }
 
 // The zlib stream's Adler-32 checksum of the rows, kept as its two sums and
