@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <vector>
@@ -524,7 +525,9 @@ bool write_tags(const PELLO_AVATAR *avatar, const char *path)
     bool ok = config != nullptr;
     if (ok) {
         al_set_path_extension(tag_path, ".ini");
-        ok = al_save_config_file(al_path_cstr(tag_path, ALLEGRO_NATIVE_PATH_SEP), config);
+        const char *tags = al_path_cstr(tag_path, ALLEGRO_NATIVE_PATH_SEP);
+        unlink(tags);  // a new file, as for the picture
+        ok = al_save_config_file(tags, config);
     }
     if (config)
         al_destroy_config(config);
@@ -1005,6 +1008,14 @@ bool undo_write_snapshot(const PELLO_AVATAR *avatar, const char *path)
     const int w = al_get_bitmap_width(first), h = al_get_bitmap_height(first);
     if (w <= 0 || h <= 0)
         return false;
+    // A snapshot replaces an older one of the same number by a new file:
+    // a file cut to nothing and written again is written out to the disk
+    // when it is closed (ext4 does that for files replaced this way), and
+    // its old blocks are given back at once (with the disk told), which
+    // costs more than writing the snapshot; a new file stays in memory
+    // until the system writes it out at leisure, and usually it is gone
+    // before that.
+    unlink(path);
     FILE *f = fopen(path, "wb");
     if (!f)
         return false;

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -178,6 +180,35 @@ TEST_F(UndoSnapshot, SmallerAndMissingFacesAreTransparent)
             ASSERT_EQ(test_pixel(read, x, y), want) << x << ", " << y;
         }
     al_destroy_bitmap(read);
+    pello_destroy_avatar(avatar);
+}
+
+// A snapshot takes the place of an older file of its name (and of the tag
+// file beside it) as a new file: a longer old file leaves nothing behind, and
+// a symbolic link is replaced, not written through.
+TEST_F(UndoSnapshot, ASnapshotReplacesTheOldFileOfItsName)
+{
+    ALLEGRO_BITMAP *image = make_picture(4 * 20, 6, RUNS, 41);
+    const std::string want = test_pixels(image);
+    PELLO_AVATAR *avatar = pello_create_avatar_from_image(image, (dir + "/a.png").c_str());
+    ASSERT_NE(avatar, nullptr);
+    const std::string path = dir + "/undo_000.png", tags = dir + "/undo_000.ini", other = dir + "/other.png";
+    const std::string old(100000, 'x');
+    ASSERT_TRUE(test_write_file(path, old));
+    ASSERT_TRUE(test_write_file(tags, old));
+    ASSERT_TRUE(undo_write_snapshot(avatar, path.c_str()));
+    EXPECT_TRUE(read_bytes(test_read_file(path)) == want);
+    EXPECT_LT(test_read_file(tags).size(), 1000u);
+
+    ASSERT_TRUE(test_write_file(other, old));
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(undo_write_snapshot(avatar, path.c_str()));
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(read_bytes(test_read_file(path)) == want);
+    EXPECT_TRUE(test_read_file(other) == old);
     pello_destroy_avatar(avatar);
 }
 
