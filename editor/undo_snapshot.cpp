@@ -893,8 +893,8 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                 uint8_t *o = out.buffer + out.pos;
                 uint8_t *const band_end = out.buffer + out.end;
                 // Matches repeat the four bytes before them: from here on
-                // there are four.
-                uint8_t *const history = out.buffer + (out.written >= 4 ? 4 : 8 - out.written);
+                // there are four (the first band's start has none before it).
+                uint8_t *const history = out.buffer + (out.written >= 4 ? 4 : 8);
                 uint64_t a = out.adler.a, b = out.adler.b;
                 for (;;) {
                     if (count < 24) {
