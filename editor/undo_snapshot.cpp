@@ -1,5 +1,6 @@
 // Undo snapshots as PNG files: written with a deflate encoder of our own
-// that codes runs of equal pixels, read back with zlib's inflate.
+// that codes runs of equal pixels, read back by a decoder of our own that
+// takes exactly what that encoder writes.
 #include "editor/undo_snapshot.h"
 
 #include "editor/avatar.h"
