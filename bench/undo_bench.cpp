@@ -1,20 +1,23 @@
-// The undo history's costs: one undo snapshot (what the press that starts a
-// stroke pays before drawing) and one undo step (load the newest snapshot
-// after writing the current picture as a redo snapshot), for the editor's
-// own 256 x 58 avatar, a 4096 x 928 one and the largest the loader accepts
-// (16384 x 1024, 16 Mpx). The small one is timed over many repetitions and
-// printed with its ratio to a plain PNG save of the same picture made in the
-// same run; each figure is the best of a few rounds, in CPU time of this
-// thread (file writes land in the page cache). For the large ones the first
-// step is printed too (it gets its picture's memory from the system, which
-// later steps take over from the picture the step before replaced), and the
-// reading of a snapshot alone.
-// Goals: the 256 x 58 snapshot and step under 5 ms; a 4096 x 928 snapshot
-// under 30 ms; the largest under 150 ms; every undo step within twice its
+// The undo history's costs, for the editor's own 256 x 58 avatar, a 4096 x
+// 928 one and the largest the loader accepts (16384 x 1024, 16 Mpx), each
+// measured as a user meets it: a round is two strokes (each press writes an
+// undo snapshot, then the stroke changes some pixels) and two presses of
+// Ctrl+Z through the editor's own handler (the first steps back over the
+// stroke just made, the second one further). Every figure is the median of
+// the rounds after an untimed warm-up round, in CPU time of this thread (file
+// writes land in the page cache); the snapshot and the steps come from the
+// same rounds. The small avatar's figures are printed with their ratio to a
+// plain PNG save of the same picture, timed the same way. For the large ones
+// the warm-up's first step is printed too (it gets its picture's memory from
+// the system, which later steps take over from the picture the step before
+// replaced), and the reading of a snapshot alone.
+// Goals: the 256 x 58 snapshot and steps under 5 ms; a 4096 x 928 snapshot
+// under 30 ms; the largest under 150 ms; every undo step within twice the
 // snapshot.
 #include "bench/bench_timing.h"
 #include "editor/app.h"
 #include "editor/avatar.h"
+#include "editor/commands.h"
 #include "editor/undo.h"
 #include "editor/undo_snapshot.h"
 #include "qvf/qvf.h"
@@ -30,12 +33,18 @@
 
 namespace {
 
-const int STEPS = 200;
-const int ROUNDS = 5;
+const int SMALL_ROUNDS = 201;
+const int LARGE_ROUNDS = 11;
 
 double now_ms()
 {
     return bench_thread_cpu_ms();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Pixel art: flat areas of a few colours, outlines, some transparency.
@@ -58,19 +67,6 @@ void paint(PELLO_AVATAR *avatar)
             }
     }
     al_restore_state(&state);
-}
-
-template <typename Step>
-double best_per_step_ms(Step step, int count)
-{
-    double best = 1e30;
-    for (int round = 0; round < ROUNDS; round++) {
-        const double start = now_ms();
-        for (int i = 0; i < count; i++)
-            step(round, i);
-        best = std::min(best, (now_ms() - start) / count);
-    }
-    return best;
 }
 
 // A width x height avatar image of pixel art, opened as the user would.
@@ -98,8 +94,75 @@ PELLO_AVATAR *open_large_avatar(int width, int height)
     return saved ? pello_load_avatar(path.c_str(), nullptr) : nullptr;
 }
 
-// Times a snapshot and an undo step of a large avatar; true when both goals
-// (snapshot under `goal_ms`, step within twice the snapshot) were met.
+// A stroke: a short line of pixels of the first face in a colour of its own.
+void stroke(PELLO_AVATAR *avatar, int number)
+{
+    ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(avatar, 0);
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_TARGET_BITMAP);
+    al_set_target_bitmap(face);
+    const int w = al_get_bitmap_width(face), h = al_get_bitmap_height(face);
+    for (int i = 0; i < 16; i++)
+        al_put_pixel((number * 7 + i) % w, (number * 3 + i) % h, al_map_rgb(number & 255, 255 - (number & 255), 7));
+    al_restore_state(&state);
+}
+
+struct UNDO_FIGURES {
+    double snapshot;    // an undo snapshot (the press that starts a stroke)
+    double step;        // Ctrl+Z right after a stroke
+    double step_back;   // Ctrl+Z once more
+    double first_step;  // the warm-up round's first Ctrl+Z
+};
+
+// Runs `rounds` rounds after one untimed warm-up round on the avatar in
+// `app`; medians. False when a step failed.
+bool time_rounds(APP_STATE *app, int rounds, UNDO_FIGURES *figures)
+{
+    std::vector<double> snapshots, steps, steps_back;
+    undo_states = 0;
+    redo_states = 0;
+    for (int round = 0; round <= rounds; round++) {
+        for (int k = 0; k < 2; k++) {
+            const double start = now_ms();
+            undo_store(app);
+            snapshots.push_back(now_ms() - start);
+            stroke(app->avatar, round * 2 + k);
+        }
+        const int before = undo_states;
+        double start = now_ms();
+        ui_menu_proc_edit_undo(0, app);
+        steps.push_back(now_ms() - start);
+        start = now_ms();
+        ui_menu_proc_edit_undo(0, app);
+        steps_back.push_back(now_ms() - start);
+        if (undo_states != before - 2)
+            return false;
+        if (round == 0) {
+            figures->first_step = steps[0];
+            snapshots.clear();
+            steps.clear();
+            steps_back.clear();
+        }
+    }
+    figures->snapshot = median(snapshots);
+    figures->step = median(steps);
+    figures->step_back = median(steps_back);
+    return true;
+}
+
+// Prints the figures of a `what` avatar and checks that each step is within
+// twice the snapshot.
+bool print_steps(const char *what, const UNDO_FIGURES &f)
+{
+    printf("%s: undo step after a stroke %.3f ms (%.2f x the snapshot), a step further back %.3f ms (%.2f x)\n",
+           what, f.step, f.step / f.snapshot, f.step_back, f.step_back / f.snapshot);
+    char goal[96];
+    snprintf(goal, sizeof goal, "%s steps within twice the snapshot", what);
+    return bench_goal(goal, f.step <= 2 * f.snapshot && f.step_back <= 2 * f.snapshot);
+}
+
+// Times the snapshots and undo steps of a large avatar; true when its goals
+// (snapshot under `goal_ms`, steps within twice the snapshot) were met.
 bool large_avatar(APP_STATE *app, int width, int height, double goal_ms)
 {
     app->avatar = open_large_avatar(width, height);
@@ -107,42 +170,33 @@ bool large_avatar(APP_STATE *app, int width, int height, double goal_ms)
         printf("%d x %d: the avatar could not be made\n", width, height);
         return false;
     }
-    // The first step gets the memory of the picture it reads from the
-    // system; later ones reuse that of the picture the step before replaced.
-    double snapshot = 1e30, step = 1e30, first_step = 0;
-    for (int round = 0; round < 3; round++) {
-        undo_states = 0;
-        redo_states = 0;
-        double start = now_ms();
-        undo_store(app);
-        snapshot = std::min(snapshot, now_ms() - start);
-        start = now_ms();
-        const bool undone = undo_restore(app);
-        step = std::min(step, now_ms() - start);
-        if (round == 0)
-            first_step = now_ms() - start;
-        if (!undone) {
-            printf("%d x %d: the undo step failed\n", width, height);
-            return false;
-        }
+    UNDO_FIGURES f{};
+    if (!time_rounds(app, LARGE_ROUNDS, &f)) {
+        printf("%d x %d: an undo step failed\n", width, height);
+        return false;
     }
-    // Its two halves: reading a snapshot back, and writing one.
+    // Reading a snapshot alone (the other half of a step is writing one).
     const std::string redo = std::string(undo_history_directory()) + "redo_000.png";
-    const double read = bench_best_ms(3, [&] {
+    std::vector<double> reads;
+    for (int i = 0; i <= LARGE_ROUNDS; i++) {
+        const double start = now_ms();
         PELLO_AVATAR *avatar = undo_read_snapshot(redo.c_str());
+        if (i > 0)
+            reads.push_back(now_ms() - start);
         if (!avatar)
             printf("%d x %d: the snapshot was not read by the snapshot reader\n", width, height);
         undo_destroy_keeping_image(avatar);
-    });
+    }
     undo_release_spare_image();
-    printf("%d x %d avatar: undo snapshot %.1f ms, undo step %.1f ms (%.2f x the snapshot; the first step %.1f "
-           "ms), of which reading the snapshot %.1f ms\n",
-           width, height, snapshot, step, step / snapshot, first_step, read);
+    char what[32];
+    snprintf(what, sizeof what, "%d x %d", width, height);
+    printf("%s avatar: undo snapshot %.1f ms, reading a snapshot %.1f ms (%.2f x the snapshot), the first step "
+           "%.1f ms\n",
+           what, f.snapshot, median(reads), median(reads) / f.snapshot, f.first_step);
     char goal[96];
-    snprintf(goal, sizeof goal, "%d x %d snapshot under %.0f ms", width, height, goal_ms);
-    bool met = bench_goal(goal, snapshot < goal_ms);
-    snprintf(goal, sizeof goal, "%d x %d step within twice the snapshot", width, height);
-    met &= bench_goal(goal, step <= 2 * snapshot);
+    snprintf(goal, sizeof goal, "%s snapshot under %.0f ms", what, goal_ms);
+    bool met = bench_goal(goal, f.snapshot < goal_ms);
+    met &= print_steps(what, f);
     pello_destroy_avatar(app->avatar);
     app->avatar = nullptr;
     return met;
@@ -172,42 +226,28 @@ int main()
     for (int f = 0; f < PELLO_AVATAR_FACES; f++)
         al_draw_bitmap(pello_avatar_face_bitmap(app.avatar, f), f * 64.0f, 0, 0);
     const std::string plain = std::string(undo_history_directory()) + "plain.png";
-    const double baseline = best_per_step_ms([&](int, int) { al_save_bitmap(plain.c_str(), picture); }, STEPS);
-
-    // A snapshot per step; each round starts the history again, so the same
-    // files are replaced as in a long session.
-    const double snapshot = best_per_step_ms(
-        [&](int, int i) {
-            if (i == 0)
-                undo_states = 0;
-            undo_store(&app);
-        },
-        STEPS);
-
-    // Undo steps: each round first takes STEPS snapshots (untimed), then
-    // undoes all of them.
-    double step = 1e30;
-    for (int round = 0; round < ROUNDS; round++) {
-        undo_states = 0;
-        for (int i = 0; i < STEPS; i++)
-            undo_store(&app);
+    std::vector<double> saves;
+    for (int i = 0; i <= SMALL_ROUNDS; i++) {
         const double start = now_ms();
-        int done = 0;
-        while (undo_restore(&app))
-            done++;
-        if (done != STEPS) {
-            fprintf(stderr, "undid %d of %d steps\n", done, STEPS);
-            return 1;
-        }
-        step = std::min(step, (now_ms() - start) / STEPS);
+        al_save_bitmap(plain.c_str(), picture);
+        if (i > 0)
+            saves.push_back(now_ms() - start);
     }
+    const double baseline = median(saves);
 
+    UNDO_FIGURES f{};
+    if (!time_rounds(&app, SMALL_ROUNDS, &f)) {
+        fprintf(stderr, "an undo step failed\n");
+        return 1;
+    }
     printf("plain PNG save of 256 x 58 (baseline): %.3f ms\n", baseline);
-    printf("undo snapshot:                         %.3f ms  (%.2f x baseline)\n", snapshot, snapshot / baseline);
-    bool met = bench_goal("256 x 58 snapshot under 5 ms", snapshot < 5);
-    printf("undo step:                             %.3f ms  (%.2f x baseline)\n", step, step / baseline);
-    met &= bench_goal("256 x 58 step under 5 ms", step < 5);
-    met &= bench_goal("256 x 58 step within twice the snapshot", step <= 2 * snapshot);
+    printf("undo snapshot:                         %.3f ms  (%.2f x baseline)\n", f.snapshot, f.snapshot / baseline);
+    printf("undo step after a stroke:              %.3f ms  (%.2f x baseline)\n", f.step, f.step / baseline);
+    printf("undo step further back:                %.3f ms  (%.2f x baseline)\n", f.step_back,
+           f.step_back / baseline);
+    bool met = bench_goal("256 x 58 snapshot under 5 ms", f.snapshot < 5);
+    met &= bench_goal("256 x 58 steps under 5 ms", f.step < 5 && f.step_back < 5);
+    met &= print_steps("256 x 58", f);
 
     al_destroy_bitmap(picture);
     pello_destroy_avatar(app.avatar);

@@ -1,5 +1,6 @@
 // Undo snapshots as PNG files: written with a deflate encoder of our own
-// that codes runs of equal pixels, read back with zlib's inflate.
+// that codes runs of equal pixels, read back by a decoder of our own that
+// takes exactly what that encoder writes.
 #include "editor/undo_snapshot.h"
 
 #include "editor/avatar.h"
@@ -9,6 +10,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <vector>
@@ -107,6 +109,27 @@ void copy_pixels(uint8_t *to, const uint8_t *from, size_t count, bool swap)
     }
 }
 
+// Adds `n` bytes repeating the four bytes `q` (byte j is q[j % 4]) to the
+// two sums of an Adler-32 checksum without reducing them: *a grows by at most
+// 255 n and *b by n *a and 255 n^2 / 2 at most, so the sums stay exact in 64
+// bits when they are reduced at least every 2^20 bytes.
+inline void adler_repeat(const uint8_t q[4], uint64_t n, uint64_t *a, uint64_t *b)
+{
+    // k whole repeats of the four bytes, then the first r of them once more.
+    // Byte t of repeat i adds n - 4i - t to b's weight sum: over the k
+    // repeats that is k (whole (n - 2k + 2) - turned) with the sums below
+    // (0 when k is 0, whatever the difference in brackets wraps to).
+    const uint64_t k = n / 4, r = n % 4;
+    const uint64_t whole = static_cast<uint64_t>(q[0]) + q[1] + q[2] + q[3];
+    const uint64_t turned = static_cast<uint64_t>(q[1]) + 2u * q[2] + 3u * q[3];
+    // The first r bytes: their sum, and their weights r - t summed.
+    const uint64_t p1 = q[0], p2 = p1 + q[1], p3 = p2 + q[2];
+    const uint64_t part[4] = {0, p1, p2, p3};
+    const uint64_t part_weighted[4] = {0, p1, p1 + p2, p1 + p2 + p3};
+    *b += n * *a + k * (whole * (n - 2 * k + 2) - turned) + part_weighted[r];
+    *a += k * whole + part[r];
+}
+
 // The zlib stream's Adler-32 checksum of the rows, kept as its two sums and
 // reduced now and then. A run of a repeated pixel is added in a few steps
 // however long it is, so neither the writer nor the reader goes over the
@@ -128,18 +151,7 @@ struct ADLER {
     void repeat(const uint8_t q[4], uint64_t n)
     {
         reduce();
-        const uint64_t k = n / 4, r = n % 4;
-        uint64_t sum = 0, weighted = 0;
-        for (uint64_t t = 0; t < 4; t++) {
-            // q[t] comes c times, at offsets t, t + 4, ...; each adds to b
-            // once for every byte from there to the end of the run.
-            const uint64_t c = k + (t < r ? 1 : 0);
-            sum += c * q[t];
-            if (c > 0)
-                weighted += q[t] * (c * (n - t) - 2 * c * (c - 1));
-        }
-        b += n % 65521 * a + weighted % 65521;
-        a += sum;
+        adler_repeat(q, n, &a, &b);
         reduce();
     }
     // `n` bytes as they are.
@@ -514,7 +526,9 @@ bool write_tags(const PELLO_AVATAR *avatar, const char *path)
     bool ok = config != nullptr;
     if (ok) {
         al_set_path_extension(tag_path, ".ini");
-        ok = al_save_config_file(al_path_cstr(tag_path, ALLEGRO_NATIVE_PATH_SEP), config);
+        const char *tags = al_path_cstr(tag_path, ALLEGRO_NATIVE_PATH_SEP);
+        unlink(tags);  // a new file, as for the picture
+        ok = al_save_config_file(tags, config);
     }
     if (config)
         al_destroy_config(config);
@@ -783,6 +797,25 @@ struct BAND_WRITER {
     }
 };
 
+// Bytes a band buffer has beyond its band, for fill_repeat.
+const size_t BAND_SLACK = 16;
+
+// Puts `n` bytes at `to` repeating the four before them; it may write up to
+// 15 bytes more after them (bytes that are written again later or unused).
+inline void fill_repeat(uint8_t *to, size_t n)
+{
+    uint32_t pattern;
+    memcpy(&pattern, to - 4, 4);
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
+    for (size_t i = 0; i < n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), v);
+#else
+    for (size_t i = 0; i < n; i += 4)
+        memcpy(to + i, &pattern, 4);
+#endif
+}
+
 // The literal/length symbol of each 9 bits of fixed codes (as they come
 // from the stream), with its code's length above bit 16.
 const uint32_t *fixed_decoding(void)
@@ -827,8 +860,8 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
     out.line = 1 + static_cast<size_t>(width) * 4;
     out.adler = ADLER{1, 0};
     out.start_band();
-    if (band_buffer.size() < out.end)
-        band_buffer.resize(out.end);
+    if (band_buffer.size() < out.end + BAND_SLACK)
+        band_buffer.resize(out.end + BAND_SLACK);
     out.buffer = band_buffer.data();
     memset(out.buffer, 0, 4);
 
@@ -849,17 +882,23 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                 return false;
         } else if (kind == 1) {
             for (;;) {
-                // Literals, as long as they come and the input and the band
-                // have room, with the state in locals (the output bytes could
-                // otherwise alias it).
+                // Literals and matches, as long as they come and the input
+                // and the band have room, with the state in locals (the
+                // output bytes could otherwise alias it). Anything else (the
+                // end of the block, a match reaching past the band or before
+                // the first pixel, a code the writer does not make) is left
+                // to the one-symbol path below.
                 uint64_t bits = in.bits;
                 int count = in.count;
                 const uint8_t *p = in.p;
                 uint8_t *o = out.buffer + out.pos;
                 uint8_t *const band_end = out.buffer + out.end;
+                // Matches repeat the four bytes before them: from here on
+                // there are four (the first band's start has none before it).
+                uint8_t *const history = out.buffer + (out.written >= 4 ? 4 : 8);
                 uint64_t a = out.adler.a, b = out.adler.b;
-                while (o < band_end) {
-                    if (count < 9) {
+                for (;;) {
+                    if (count < 24) {
                         if (in.end - p < 8 || !little_endian())
                             break;
                         uint64_t next;
@@ -869,14 +908,44 @@ bool decode_into(CHUNK_READER *chunks, ALLEGRO_BITMAP *image, int width, int hei
                         count |= 56;
                     }
                     const uint32_t entry = table[bits & 511];
-                    if ((entry & 0xFFFF) >= 256)
-                        break;
+                    const uint32_t symbol = entry & 0xFFFF;
                     const int length = static_cast<int>(entry >> 16);
-                    bits >>= length;
-                    count -= length;
-                    *o++ = static_cast<uint8_t>(entry);
-                    a += entry & 0xFF;
-                    b += a;
+                    if (symbol < 256) {
+                        // A literal's code is 8 or 9 bits long: the symbol
+                        // after it is looked up at both places at once, so
+                        // two literals cost about one lookup's wait.
+                        const uint32_t at8 = table[(bits >> 8) & 511], at9 = table[(bits >> 9) & 511];
+                        if (o == band_end)
+                            break;
+                        *o++ = static_cast<uint8_t>(symbol);
+                        a += symbol;
+                        b += a;
+                        const uint32_t second = length == 8 ? at8 : at9;
+                        if ((second & 0xFFFF) < 256 && o != band_end) {
+                            const int both = length + static_cast<int>(second >> 16);
+                            bits >>= both;
+                            count -= both;
+                            *o++ = static_cast<uint8_t>(second);
+                            a += second & 0xFF;
+                            b += a;
+                        } else {
+                            bits >>= length;
+                            count -= length;
+                        }
+                        continue;
+                    }
+                    if (symbol == 256 || symbol > 285 || o < history)
+                        break;
+                    const int i = static_cast<int>(symbol - 257);
+                    const uint64_t after = bits >> length;
+                    const size_t n = static_cast<size_t>(base[i]) + (after & ((1u << extra[i]) - 1));
+                    if (((after >> extra[i]) & 31) != distance_4 || n > static_cast<size_t>(band_end - o))
+                        break;
+                    bits = after >> (extra[i] + 5);
+                    count -= length + extra[i] + 5;
+                    adler_repeat(o - 4, n, &a, &b);
+                    fill_repeat(o, n);
+                    o += n;
                 }
                 out.adler.a = a;
                 out.adler.b = b;
@@ -940,6 +1009,14 @@ bool undo_write_snapshot(const PELLO_AVATAR *avatar, const char *path)
     const int w = al_get_bitmap_width(first), h = al_get_bitmap_height(first);
     if (w <= 0 || h <= 0)
         return false;
+    // A snapshot replaces an older one of the same number by a new file:
+    // a file cut to nothing and written again is written out to the disk
+    // when it is closed (ext4 does that for files replaced this way), and
+    // its old blocks are given back at once (with the disk told), which
+    // costs more than writing the snapshot; a new file stays in memory
+    // until the system writes it out at leisure, and usually it is gone
+    // before that.
+    unlink(path);
     FILE *f = fopen(path, "wb");
     if (!f)
         return false;

@@ -278,12 +278,82 @@ def undo_snapshot_seeds():
         run = (x + 3 * y) // 5 + 10 * y
         return (run * 37 % 251, run * 11 % 253, y * 40 + 3, 255 if run % 3 else 128)
 
+    def fixed_code(symbol):
+        """The fixed code of a literal/length symbol, bit-reversed, and its length."""
+        if symbol < 144:
+            code, bits = 0x30 + symbol, 8
+        elif symbol < 256:
+            code, bits = 0x190 + symbol - 144, 9
+        elif symbol < 280:
+            code, bits = symbol - 256, 7
+        else:
+            code, bits = 0xC0 + symbol - 280, 8
+        return int(format(code, "0%db" % bits)[::-1], 2), bits
+
+    def our_snapshot(width, height, pixel):
+        """As the editor writes it: each row's filter byte and first pixel as
+        literals, a pixel like the one before as matches at distance 4."""
+        out = {"value": 0, "count": 0}
+
+        def put(value, n):
+            out["value"] |= value << out["count"]
+            out["count"] += n
+
+        base = [3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115,
+                131, 163, 195, 227, 258]
+        extra = [0] * 8 + [1] * 4 + [2] * 4 + [3] * 4 + [4] * 4 + [5] * 4 + [0]
+
+        def match(length):
+            i = 28 if length == 258 else max(k for k in range(28) if base[k] <= length)
+            put(*fixed_code(257 + i))
+            put(length - base[i], extra[i])
+            put(int("00011"[::-1], 2), 5)  # distance code 3: distance 4
+
+        def repeat(n):
+            while n > 0:
+                k = min(n, 258)
+                if n > 258 and n - 258 < 3:
+                    k = n - 3
+                match(k)
+                n -= k
+
+        rows = b""
+        put(1, 1)  # the last block, fixed codes
+        put(1, 2)
+        for y in range(height):
+            row = [bytes(pixel(x, y)) for x in range(width)]
+            rows += b"\x00" + b"".join(row)
+            for byte in b"\x00" + row[0]:
+                put(*fixed_code(byte))
+            run = 0
+            for x in range(1, width + 1):
+                if x < width and row[x] == row[x - 1]:
+                    run += 1
+                    continue
+                repeat(4 * run)
+                run = 0
+                if x < width:
+                    for byte in row[x]:
+                        put(*fixed_code(byte))
+        put(*fixed_code(256))
+        stream = out["value"].to_bytes((out["count"] + 7) // 8, "little")
+        data = b"\x78\x01" + stream + struct.pack(">I", zlib.adler32(rows))
+        header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", data) +
+                png_chunk(b"IEND", b""))
+
+    def long_runs(x, y):
+        run = int(((x + 1200 * y) / 8) ** 0.5)  # run r is about 16 r + 8 pixels long
+        return (run * 37 % 251, run * 11 % 253, 200 - run % 150, 255 if run % 3 else 128)
+
     # The first byte asks the target to put the chunks' checksums right.
     return {
         "stored_8x2": b"\x01" + snapshot(8, 2, runs, 0, zlib.Z_DEFAULT_STRATEGY),
         "fixed_runs_8x2": b"\x01" + snapshot(8, 2, lambda x, y: (60, 61, 62, 128) if y else (1, 2, 3, 255), 1,
                                              zlib.Z_FIXED),
         "fixed_runs_20x3": b"\x00" + snapshot(20, 3, runs, 1, zlib.Z_FIXED),
+        # Runs of up to 390 pixels: long matches, cut at 258.
+        "fixed_long_runs_1200x4": b"\x01" + our_snapshot(1200, 4, long_runs),
     }
 
 

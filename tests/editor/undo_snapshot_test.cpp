@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <stdint.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <string>
@@ -181,6 +183,35 @@ TEST_F(UndoSnapshot, SmallerAndMissingFacesAreTransparent)
     pello_destroy_avatar(avatar);
 }
 
+// A snapshot takes the place of an older file of its name (and of the tag
+// file beside it) as a new file: a longer old file leaves nothing behind, and
+// a symbolic link is replaced, not written through.
+TEST_F(UndoSnapshot, ASnapshotReplacesTheOldFileOfItsName)
+{
+    ALLEGRO_BITMAP *image = make_picture(4 * 20, 6, RUNS, 41);
+    const std::string want = test_pixels(image);
+    PELLO_AVATAR *avatar = pello_create_avatar_from_image(image, (dir + "/a.png").c_str());
+    ASSERT_NE(avatar, nullptr);
+    const std::string path = dir + "/undo_000.png", tags = dir + "/undo_000.ini", other = dir + "/other.png";
+    const std::string old(100000, 'x');
+    ASSERT_TRUE(test_write_file(path, old));
+    ASSERT_TRUE(test_write_file(tags, old));
+    ASSERT_TRUE(undo_write_snapshot(avatar, path.c_str()));
+    EXPECT_TRUE(read_bytes(test_read_file(path)) == want);
+    EXPECT_LT(test_read_file(tags).size(), 1000u);
+
+    ASSERT_TRUE(test_write_file(other, old));
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(undo_write_snapshot(avatar, path.c_str()));
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(read_bytes(test_read_file(path)) == want);
+    EXPECT_TRUE(test_read_file(other) == old);
+    pello_destroy_avatar(avatar);
+}
+
 // The reader fills a bitmap it is given when it has the size and kind of the
 // bitmap it would make, and makes its own otherwise.
 TEST_F(UndoSnapshot, AFittingBitmapIsReused)
@@ -269,6 +300,8 @@ TEST_F(UndoSnapshot, VideoBitmapsKeepEveryPixel)
     al_restore_state(&state);
 }
 
+const uint8_t png_signature_for_tests[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
 std::string chunk(const std::string &type, const std::string &data)
 {
     std::string out;
@@ -311,6 +344,101 @@ TEST_F(UndoSnapshot, OtherLayoutsAreLeftToTheGeneralLoader)
             << size[0] << " x " << size[1];
     }
     al_destroy_bitmap(image);
+}
+
+// A zlib stream in fixed codes, written symbol by symbol.
+struct FixedCodeStream {
+    std::string bytes = std::string("\x78\x01", 2);
+    uint64_t bits = 0;
+    int count = 0;
+
+    void put(uint32_t value, int n)
+    {
+        bits |= static_cast<uint64_t>(value) << count;
+        for (count += n; count >= 8; count -= 8, bits >>= 8)
+            bytes += static_cast<char>(bits & 0xFF);
+    }
+    void put_code(uint32_t code, int n)  // most significant bit first
+    {
+        for (int i = n - 1; i >= 0; i--)
+            put((code >> i) & 1, 1);
+    }
+    void symbol(int s)
+    {
+        if (s < 144)
+            put_code(0x30 + s, 8);
+        else if (s < 256)
+            put_code(0x190 + s - 144, 9);
+        else
+            put_code(s - 256, 7);  // up to 279
+    }
+    void block(bool last)
+    {
+        put(last ? 1 : 0, 1);
+        put(1, 2);
+    }
+    void match(int length)  // 3 to 10 bytes at distance 4
+    {
+        symbol(254 + length);
+        put_code(3, 5);
+    }
+    std::string finish(const std::string &rows)
+    {
+        if (count > 0)
+            put(0, 8 - count);
+        const uint32_t adler = static_cast<uint32_t>(
+            adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(rows.data()), static_cast<uInt>(rows.size())));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>(adler >> shift);
+        return bytes;
+    }
+};
+
+// A match must have four bytes of the picture before it, wherever the blocks
+// before it ended: a stream whose match reaches back before the first byte
+// is refused, as zlib refuses it.
+TEST_F(UndoSnapshot, AMatchBeforeTheFourthByteIsRefused)
+{
+    // Four faces of one pixel, two rows: the first row's pixels are all
+    // (7, 0, 0, 0), the second's four different ones.
+    std::string rows = std::string(1, '\0');
+    for (int i = 0; i < 4; i++)
+        rows += std::string("\x07\0\0\0", 4);
+    const std::string second_row = std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10", 17);
+    rows += second_row;
+    std::string ihdr("\0\0\0\x04\0\0\0\x02\x08\x06\0\0\0", 13);
+    // `literals` bytes of the first row in a block of their own, then the
+    // rest of it as matches, then the second row as literals.
+    auto png = [&](int literals) {
+        FixedCodeStream z;
+        z.block(false);
+        for (int i = 0; i < literals; i++)
+            z.symbol(static_cast<uint8_t>(rows[i]));
+        z.symbol(256);
+        z.block(true);
+        for (int left = 17 - literals; left > 0;) {
+            const int n = left > 10 ? (left - 10 >= 3 ? 10 : left - 3) : left;
+            z.match(n);
+            left -= n;
+        }
+        for (char c : second_row)
+            z.symbol(static_cast<uint8_t>(c));
+        z.symbol(256);
+        return std::string(reinterpret_cast<const char *>(png_signature_for_tests), 8) + chunk("IHDR", ihdr) +
+               chunk("IDAT", z.finish(rows)) + chunk("IEND", "");
+    };
+    const std::string good = png(5), bad = png(2);
+    const std::string pixels = read_bytes(good);
+    ASSERT_NE(pixels, "refused");
+    EXPECT_EQ(pixels.substr(0, 4), std::string("\x07\0\0\0", 4));
+    EXPECT_EQ(read_bytes(bad), "refused");
+    std::vector<char> copy(bad.begin(), bad.end());
+    ALLEGRO_FILE *f = al_open_memfile(copy.data(), static_cast<int64_t>(copy.size()), "rb");
+    ALLEGRO_BITMAP *general = al_load_bitmap_f(f, ".png");
+    al_fclose(f);
+    EXPECT_EQ(general, nullptr) << "zlib takes a match before the fourth byte";
+    if (general)
+        al_destroy_bitmap(general);
 }
 
 // The history: a step onto a snapshot that is damaged changes nothing, and
