@@ -393,14 +393,6 @@ struct Flood {
     }
 };
 
-// The runs whose neighbour rows are still to be looked at by a fill over
-// bits, the last one first.
-// A run is packed into one word: left column, right column, row (16 bits
-// each) and FLOOD_SEGMENT_CHECK_ABOVE or _BELOW when that row is filled over
-// the run's columns. Written and read whole, it goes straight from the
-// store to the load that takes it off the stack again.
-typedef uint64_t FLOOD_RUN;
-
 // One bit a pixel, 64 pixels a word, each row padded to whole words with
 // clear bits: `open` says the pixel has the source colour and is not filled
 // yet, `found` says it had the source colour when it was read, so the filled
@@ -413,8 +405,40 @@ static uint64_t *flood_open = nullptr, *flood_found = nullptr;
 static size_t flood_open_words = 0;
 static uint8_t *flood_read = nullptr;
 static size_t flood_read_size = 0;
-static FLOOD_RUN *flood_runs = nullptr;
-static int flood_runs_size = 0; // entries allocated
+
+// What a fill over bits has still to look around, the last one first: the
+// pixels of a row that it filled in one go, whose neighbours in the rows
+// above and below are still to be looked at. Those are some of one word's
+// pixels, and when a stretch of them went on past that word
+// (FLOOD_WORD_SPREAD), every pixel from `left` to the word and after it to
+// `right`.
+struct FLOOD_WORD {
+    uint64_t bits;  // bit i is column 64 * word + i
+    uint32_t place; // row | word << 16 | FLOOD_WORD_SPREAD
+    uint16_t left, right;
+};
+#define FLOOD_WORD_SPREAD 0x80000000u
+static FLOOD_WORD *flood_words = nullptr;
+static size_t flood_words_size = 0; // entries allocated
+
+// Makes room for `room` more entries above the first `top` of the stack;
+// null when there is no memory for them.
+static FLOOD_WORD *grow_words(size_t top, size_t room)
+{
+    if (flood_words_size - top >= room)
+        return flood_words;
+    size_t size = flood_words_size ? flood_words_size * 2 : 1024;
+    if (size < top + room)
+        size = top + room;
+    if (size > UINT_MAX / 2)
+        return nullptr;
+    void *grown = al_realloc(flood_words, sizeof(FLOOD_WORD) * size);
+    if (!grown)
+        return nullptr;
+    flood_words = static_cast<FLOOD_WORD *>(grown);
+    flood_words_size = size;
+    return flood_words;
+}
 
 static void free_bits()
 {
@@ -456,6 +480,15 @@ static bool reserve_bits(int width, int height)
 
 static inline unsigned low_bit(uint64_t v) { return static_cast<unsigned>(__builtin_ctzll(v)); }
 static inline unsigned high_zeros(uint64_t v) { return static_cast<unsigned>(__builtin_clzll(v)); }
+
+// The open pixels of `open` below the single bit `bit` down to the nearest
+// closed one; none when `bit` is 0.
+static inline uint64_t open_below(uint64_t open, uint64_t bit)
+{
+    const uint64_t below = bit ? bit - 1 : 0;
+    const uint64_t closed = ~open & below;
+    return closed ? below & (~0ull << (63 - high_zeros(closed)) << 1) : below;
+}
 
 // Reads block `block` of row y into its bits.
 template <class Pixels>
@@ -520,8 +553,9 @@ static inline int append_run(int y, int left, int right, int last)
 // Fills the region of open bits around (x0, y0) over the bits, then writes
 // the filled pixels and records their runs in the table, row by row: entry
 // r is the leftmost run of row r and the others follow it, left to right.
+// False, with nothing changed, when there is no memory for its stack.
 template <class Pixels>
-void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t src, unsigned x0, unsigned y0)
+bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t src, unsigned x0, unsigned y0)
 {
     const size_t row_words = (width + 63) / 64;
     const size_t row_blocks = (row_words + FLOOD_BLOCK_WORDS - 1) / FLOOD_BLOCK_WORDS;
@@ -532,119 +566,140 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
         if (__builtin_expect(!read[y * row_blocks + block], 0))
             read_block(pixels, width, src, row_words, row_blocks, y, block);
     };
-    // The last open pixel of the stretch of open pixels of a row through x.
-    auto stretch_right = [&](unsigned y, const uint64_t *open, unsigned x) __attribute__((always_inline)) -> unsigned {
-        size_t w = x / 64;
-        const uint64_t closed = ~open[w] >> (x % 64);
-        if (closed)
-            return x + low_bit(closed) - 1;
-        while (++w < row_words) {
+    // The stack and its top stay in registers: nothing that is not inlined
+    // here sees them.
+    FLOOD_WORD *stack = flood_words;
+    unsigned top = 0;
+    // Looking at a row puts at most one entry on the stack for each word it
+    // looks at, and an entry is looked around in two rows; the stack has
+    // that room before every entry it takes, so a push needs no check.
+    const size_t room = 2 * row_words + 4;
+    // The stretch of open pixels of row y that went on past the end of the
+    // word before w goes on from bit 0 of word w: filled to its end, whose
+    // column is returned.
+    auto go_right = [&](unsigned y, uint64_t *open, size_t w) -> unsigned {
+        for (; w < row_words; w++) {
             if (w % FLOOD_BLOCK_WORDS == 0)
                 need(y, w / FLOOD_BLOCK_WORDS);
-            const uint64_t c = ~open[w];
-            if (c)
-                return static_cast<unsigned>(w * 64) + low_bit(c) - 1;
+            const uint64_t o = open[w];
+            const uint64_t filled = o & ~(o + 1); // the open pixels from bit 0 up
+            open[w] = o & ~filled;
+            if (~filled)
+                return static_cast<unsigned>(w * 64) + low_bit(~filled) - 1;
         }
-        return static_cast<unsigned>(row_words * 64) - 1; // the width is a whole number of words
+        return static_cast<unsigned>(row_words * 64) - 1;
     };
-    // The first open pixel of the stretch of open pixels of a row through x.
-    auto stretch_left = [&](unsigned y, const uint64_t *open, unsigned x) __attribute__((always_inline)) -> unsigned {
-        size_t w = x / 64;
-        const uint64_t closed = ~open[w] << (63 - x % 64);
-        if (closed)
-            return x + 1 - high_zeros(closed);
-        while (w-- > 0) {
+    // The same leftwards, into word w from the start of the word after it;
+    // returns the column the stretch starts at.
+    auto go_left = [&](unsigned y, uint64_t *open, size_t w) -> unsigned {
+        for (;; w--) {
             if (w % FLOOD_BLOCK_WORDS == FLOOD_BLOCK_WORDS - 1)
                 need(y, w / FLOOD_BLOCK_WORDS);
-            const uint64_t c = ~open[w];
-            if (c)
-                return static_cast<unsigned>(w * 64) + 64 - high_zeros(c);
+            const uint64_t o = open[w];
+            if (~o) {
+                const unsigned zeros = high_zeros(~o); // the open pixels from bit 63 down
+                if (zeros)
+                    open[w] = o & ~(~0ull << (64 - zeros));
+                return static_cast<unsigned>(w * 64) + 64 - zeros;
+            }
+            open[w] = 0;
+            if (w == 0)
+                return 0;
         }
-        return 0;
+    };
+    // The stretches of entry e, whose pixels `filled` of word w of row y
+    // reach bit 0 or 63, go on into the words either side as far as they
+    // are open there.
+    auto spread_out = [&](FLOOD_WORD &e, unsigned y, uint64_t *open, size_t w, uint64_t filled) {
+        unsigned left = static_cast<unsigned>(w * 64), right = left + 63;
+        if ((filled >> 63) && w + 1 < row_words)
+            right = go_right(y, open, w + 1);
+        if ((filled & 1) && w > 0)
+            left = go_left(y, open, w - 1);
+        e.left = static_cast<uint16_t>(left);
+        e.right = static_cast<uint16_t>(right);
+        e.place |= FLOOD_WORD_SPREAD;
     };
 
-    FLOOD_RUN *stack = flood_runs;
-    int top = 0, stack_size = flood_runs_size;
-    bool failed = false;
-    FLOOD_RUN lost = 0; // the run that found no room on the stack
-
-    // Puts a run on the stack; `skip` names a neighbour row that needs no look.
-    auto push = [&](unsigned y, unsigned left, unsigned right, unsigned skip) __attribute__((always_inline)) {
-        if (__builtin_expect(top == stack_size, 0)) {
-            void *grown = nullptr;
-            if (stack_size <= INT_MAX / 2 / static_cast<int>(sizeof(FLOOD_RUN))) {
-                const int size = stack_size ? stack_size * 2 : 1024;
-                grown = al_realloc(stack, sizeof(FLOOD_RUN) * static_cast<size_t>(size));
-                if (grown) {
-                    stack = flood_runs = static_cast<FLOOD_RUN *>(grown);
-                    stack_size = flood_runs_size = size;
-                }
-            }
-            if (!grown) {
-                // Out of memory: the run is filled but not followed.
-                if (!failed)
-                    lost = left | right << 16 | static_cast<uint64_t>(y) << 32;
-                failed = true;
-                return;
-            }
-        }
-        stack[top++] = left | right << 16 | static_cast<uint64_t>(y) << 32 | static_cast<uint64_t>(skip) << 48;
-    };
-
-    // Makes a run of every stretch of open pixels of row y that reaches into
-    // columns a to b, which are those of a run of the row `back` next to it:
-    // a stretch within them has that row filled all along.
-    auto look = [&](unsigned y, unsigned a, unsigned b, unsigned back) __attribute__((always_inline)) {
-        uint64_t *open = bits + y * row_words;
-        size_t w = a / 64;
-        const size_t last = b / 64;
+    // Fills every stretch of open pixels of row y that holds a pixel of
+    // `seed` in word w, and puts what it filled on the stack as one entry.
+    auto look = [&](unsigned y, size_t w, uint64_t seed) __attribute__((always_inline)) {
         need(y, w / FLOOD_BLOCK_WORDS);
-        const uint64_t last_mask = ~0ull >> (63 - b % 64);
-        uint64_t word = open[w] & (~0ull << (a % 64));
-        for (;;) {
-            if (w == last)
-                word &= last_mask;
-            if (word) {
-                const unsigned x = static_cast<unsigned>(w * 64) + low_bit(word);
-                // Past column a the pixel left of x is closed, and the
-                // stretch starts at x.
-                const unsigned l = stretch_left(y, open, x);
-                const unsigned r = stretch_right(y, open, x);
-                close_bits(open, l, r);
-                push(y, l, r, l >= a && r <= b ? back : 0);
-                if (r + 2 > b)
-                    return;
-                w = (r + 2) / 64;
-                if (w % FLOOD_BLOCK_WORDS == 0)
-                    need(y, w / FLOOD_BLOCK_WORDS);
-                word = open[w] & (~0ull << ((r + 2) % 64));
-                continue;
-            }
-            if (w == last)
-                return;
-            if (++w % FLOOD_BLOCK_WORDS == 0)
-                need(y, w / FLOOD_BLOCK_WORDS);
-            word = open[w];
+        uint64_t *open = bits + y * row_words;
+        const uint64_t o = open[w];
+        const uint64_t m = o & seed;
+        if (!m)
+            return;
+        // From the lowest seed of each stretch up to the stretch's last
+        // pixel: the bits that o + m carries into.
+        uint64_t filled = o & (((o + m) ^ o ^ m) | m);
+        // Stretches with open pixels left of their lowest seed, commonly
+        // one at most: those pixels are added below it.
+        const uint64_t lower = filled & ~(filled << 1) & (o << 1);
+        filled |= open_below(o, lower & -lower);
+        if (__builtin_expect((lower & (lower - 1)) != 0, 0))
+            for (uint64_t rest = lower & (lower - 1); rest; rest &= rest - 1)
+                filled |= open_below(o, rest & -rest);
+        open[w] = o & ~filled;
+        FLOOD_WORD &e = stack[top++];
+        e.bits = filled;
+        e.place = y | static_cast<uint32_t>(w) << 16;
+        const bool edge_right = (filled >> 63) && w + 1 < row_words, edge_left = (filled & 1) && w > 0;
+        if (__builtin_expect(edge_right || edge_left, 0))
+            spread_out(e, y, open, w, filled);
+    };
+    // Looks at row y next to columns a to b, all of them filled.
+    auto look_along = [&](unsigned y, unsigned a, unsigned b) __attribute__((always_inline)) {
+        const uint64_t *open = bits + y * row_words;
+        for (size_t w = a / 64; w <= b / 64; w++) {
+            need(y, w / FLOOD_BLOCK_WORDS);
+            uint64_t seed = ~0ull;
+            if (w == a / 64)
+                seed &= ~0ull << (a % 64);
+            if (w == b / 64)
+                seed &= ~0ull >> (63 - b % 64);
+            if (open[w] & seed)
+                look(y, w, seed);
         }
     };
+    // Looks at row y next to the pixels of word w from `seed` and, from
+    // `left` to `right`, the stretches that went on past it.
+    auto look_around = [&](unsigned y, unsigned w, uint64_t seed, unsigned left, unsigned right)
+                           __attribute__((always_inline)) {
+        look(y, w, seed);
+        if (right >= w * 64 + 64)
+            look_along(y, w * 64 + 64, right);
+        if (left < w * 64)
+            look_along(y, left, w * 64 - 1);
+    };
 
-    need(y0, x0 / 64 / FLOOD_BLOCK_WORDS);
-    uint64_t *open = bits + y0 * row_words;
-    const unsigned l = stretch_left(y0, open, x0), r = stretch_right(y0, open, x0);
-    close_bits(open, l, r);
-    push(y0, l, r, 0);
-    FLOOD_RUN interrupted = 0; // the run being looked around when memory ran out
+    if (!(stack = grow_words(top, room)))
+        return false;
+    look(y0, x0 / 64, 1ull << (x0 % 64));
+    bool failed = false;
     while (top > 0) {
-        const FLOOD_RUN p = stack[--top];
-        const unsigned pl = p & 0xFFFF, pr = p >> 16 & 0xFFFF, y = p >> 32 & 0xFFFF;
-        const unsigned skip = static_cast<unsigned>(p >> 48);
-        if (y + 1 < height && !(skip & FLOOD_SEGMENT_CHECK_BELOW))
-            look(y + 1, pl, pr, FLOOD_SEGMENT_CHECK_ABOVE);
-        if (y > 0 && !(skip & FLOOD_SEGMENT_CHECK_ABOVE))
-            look(y - 1, pl, pr, FLOOD_SEGMENT_CHECK_BELOW);
-        if (__builtin_expect(failed, 0)) {
-            interrupted = p;
+        if (__builtin_expect(flood_words_size - top < room, 0) && !(stack = grow_words(top, room))) {
+            stack = flood_words;
+            failed = true; // out of memory: what is left on the stack is flagged below
             break;
+        }
+        // An entry is read a field at a time, as it was written, so that
+        // each load takes its value straight from the store before it.
+        top--;
+        const uint64_t seed = stack[top].bits;
+        const uint32_t place = stack[top].place;
+        const unsigned y = place & 0xFFFF, w = place >> 16 & 0x7FFF;
+        if (__builtin_expect(!(place & FLOOD_WORD_SPREAD), 1)) {
+            if (y + 1 < height)
+                look(y + 1, w, seed);
+            if (y > 0)
+                look(y - 1, w, seed);
+        } else {
+            const unsigned left = stack[top].left, right = stack[top].right;
+            if (y + 1 < height)
+                look_around(y + 1, w, seed, left, right);
+            if (y > 0)
+                look_around(y - 1, w, seed, left, right);
         }
     }
 
@@ -708,42 +763,51 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
         if (run_left >= 0)
             append_run(static_cast<int>(y), run_left, run_right, last);
     }
-    // Out of memory: the runs not looked around (those left on the stack,
-    // the one being looked around and the one that found no room) say so in
-    // their flags.
-    auto mark = [&](FLOOD_RUN run) {
-        const int left = static_cast<int>(run & 0xFFFF), y = static_cast<int>(run >> 32 & 0xFFFF);
-        for (int i = y; flood_scratch[i].flags; i = flood_scratch[i].next) {
-            if (flood_scratch[i].left <= left && left <= flood_scratch[i].right) {
-                if (y > 0)
-                    flood_scratch[i].flags |= FLOOD_SEGMENT_CHECK_ABOVE;
-                if (static_cast<unsigned>(y) + 1 < height)
-                    flood_scratch[i].flags |= FLOOD_SEGMENT_CHECK_BELOW;
-                return;
+    // Out of memory: the runs holding pixels left on the stack say in their
+    // flags that their rows above and below are still to be looked at.
+    while (failed && top > 0) {
+        const FLOOD_WORD e = stack[--top];
+        const unsigned y = e.place & 0xFFFF;
+        const int first = (e.place >> 16 & 0x7FFF) * 64;
+        const bool spread = e.place & FLOOD_WORD_SPREAD;
+        for (int i = static_cast<int>(y); flood_scratch[i].flags; i = flood_scratch[i].next) {
+            FLOOD_SEGMENT &s = flood_scratch[i];
+            bool held = spread && ((s.left < first && s.right >= e.left) || (s.right > first + 63 && s.left <= e.right));
+            if (!held && s.right >= first && s.left <= first + 63) {
+                const int from = s.left > first ? s.left - first : 0, to = s.right < first + 63 ? s.right - first : 63;
+                held = (e.bits & (~0ull << from) & (~0ull >> (63 - to))) != 0;
             }
-            if (!flood_scratch[i].next)
-                return;
+            if (held) {
+                if (y > 0)
+                    s.flags |= FLOOD_SEGMENT_CHECK_ABOVE;
+                if (y + 1 < height)
+                    s.flags |= FLOOD_SEGMENT_CHECK_BELOW;
+            }
+            if (!s.next)
+                break;
         }
-    };
-    if (failed) {
-        mark(interrupted);
-        mark(lost);
-        while (top > 0)
-            mark(stack[--top]);
     }
+    return true;
 }
 
 template <class Pixels>
 void fill_from(const Pixels &pixels, int width, int height, int x, int y, uint32_t src)
 {
     if (reserve_bits(width, height)) {
-        fill_bits(pixels, static_cast<unsigned>(width), static_cast<unsigned>(height), src, static_cast<unsigned>(x),
-                  static_cast<unsigned>(y));
+        const bool done = fill_bits(pixels, static_cast<unsigned>(width), static_cast<unsigned>(height), src,
+                                    static_cast<unsigned>(x), static_cast<unsigned>(y));
         if (flood_open_words * 2 * sizeof(uint64_t) > FLOOD_KEEP_BYTES)
             free_bits();
-        return;
+        if (flood_words_size * sizeof(FLOOD_WORD) > FLOOD_KEEP_BYTES) {
+            al_free(flood_words);
+            flood_words = nullptr;
+            flood_words_size = 0;
+        }
+        if (done)
+            return;
     }
-    // Out of memory for the bits: the fill reads the pixels themselves.
+    // Out of memory for the bits or their stack: the fill reads the pixels
+    // themselves.
     Flood<Pixels> flood{pixels, width, height, src, false, true};
     flood.run(x, y);
     flood.spread();
