@@ -414,9 +414,12 @@ static size_t flood_read_size = 0;
 // `right`.
 struct FLOOD_WORD {
     uint64_t bits;  // bit i is column 64 * word + i
-    uint32_t place; // row | word << 16 | FLOOD_WORD_SPREAD
+    uint32_t place; // row | word << 16 | FLOOD_WORD_UP | FLOOD_WORD_SPREAD
     uint16_t left, right;
 };
+// Found from the row below (else from the row above), which is filled next
+// to some of its pixels.
+#define FLOOD_WORD_UP 0x40000000u // FLOOD_WORD_UP >> 29 is 2
 #define FLOOD_WORD_SPREAD 0x80000000u
 static FLOOD_WORD *flood_words = nullptr;
 static size_t flood_words_size = 0; // entries allocated
@@ -485,9 +488,10 @@ static inline unsigned high_zeros(uint64_t v) { return static_cast<unsigned>(__b
 // closed one; none when `bit` is 0.
 static inline uint64_t open_below(uint64_t open, uint64_t bit)
 {
-    const uint64_t below = bit ? bit - 1 : 0;
+    const uint64_t below = bit - 1 + (bit == 0);
     const uint64_t closed = ~open & below;
-    return closed ? below & (~0ull << (63 - high_zeros(closed)) << 1) : below;
+    // Without branches: the pixels above the highest closed one, or all.
+    return below & (~0ull << (63 - high_zeros(closed | 1)) << (closed != 0));
 }
 
 // Reads block `block` of row y into its bits.
@@ -622,9 +626,11 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
     };
 
     // Fills every stretch of open pixels of row y that holds a pixel of
-    // `seed` in word w, and puts what it filled on the stack as one entry.
-    auto look = [&](unsigned y, size_t w, uint64_t seed) __attribute__((always_inline)) {
-        need(y, w / FLOOD_BLOCK_WORDS);
+    // `seed` in word w, and puts what it filled on the stack as one entry
+    // going the way `up` says. The word is read first when `check`.
+    auto look = [&](unsigned y, size_t w, uint64_t seed, uint32_t up, bool check) __attribute__((always_inline)) {
+        if (check)
+            need(y, w / FLOOD_BLOCK_WORDS);
         uint64_t *open = bits + y * row_words;
         const uint64_t o = open[w];
         const uint64_t m = o & seed;
@@ -643,13 +649,13 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
         open[w] = o & ~filled;
         FLOOD_WORD &e = stack[top++];
         e.bits = filled;
-        e.place = y | static_cast<uint32_t>(w) << 16;
+        e.place = y | static_cast<uint32_t>(w) << 16 | up;
         const bool edge_right = (filled >> 63) && w + 1 < row_words, edge_left = (filled & 1) && w > 0;
         if (__builtin_expect(edge_right || edge_left, 0))
             spread_out(e, y, open, w, filled);
     };
     // Looks at row y next to columns a to b, all of them filled.
-    auto look_along = [&](unsigned y, unsigned a, unsigned b) __attribute__((always_inline)) {
+    auto look_along = [&](unsigned y, unsigned a, unsigned b, uint32_t up) __attribute__((always_inline)) {
         const uint64_t *open = bits + y * row_words;
         for (size_t w = a / 64; w <= b / 64; w++) {
             need(y, w / FLOOD_BLOCK_WORDS);
@@ -659,23 +665,29 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
             if (w == b / 64)
                 seed &= ~0ull >> (63 - b % 64);
             if (open[w] & seed)
-                look(y, w, seed);
+                look(y, w, seed, up, false);
         }
     };
     // Looks at row y next to the pixels of word w from `seed` and, from
     // `left` to `right`, the stretches that went on past it.
-    auto look_around = [&](unsigned y, unsigned w, uint64_t seed, unsigned left, unsigned right)
+    auto look_around = [&](unsigned y, unsigned w, uint64_t seed, unsigned left, unsigned right, uint32_t up)
                            __attribute__((always_inline)) {
-        look(y, w, seed);
+        look(y, w, seed, up, true);
         if (right >= w * 64 + 64)
-            look_along(y, w * 64 + 64, right);
+            look_along(y, w * 64 + 64, right, up);
         if (left < w * 64)
-            look_along(y, left, w * 64 - 1);
+            look_along(y, left, w * 64 - 1, up);
     };
 
     if (!(stack = grow_words(top, room)))
         return false;
-    look(y0, x0 / 64, 1ull << (x0 % 64));
+    look(y0, x0 / 64, 1ull << (x0 % 64), 0, true);
+    if (!(stack[0].place & FLOOD_WORD_SPREAD)) {
+        // Looked around as one that spread: both rows, read first.
+        stack[0].left = static_cast<uint16_t>(x0 / 64 * 64);
+        stack[0].right = static_cast<uint16_t>(x0 / 64 * 64 + 63);
+        stack[0].place |= FLOOD_WORD_SPREAD;
+    }
     bool failed = false;
     while (top > 0) {
         if (__builtin_expect(flood_words_size - top < room, 0) && !(stack = grow_words(top, room))) {
@@ -688,18 +700,22 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
         top--;
         const uint64_t seed = stack[top].bits;
         const uint32_t place = stack[top].place;
-        const unsigned y = place & 0xFFFF, w = place >> 16 & 0x7FFF;
+        const unsigned y = place & 0xFFFF, w = place >> 16 & 0x1FF;
         if (__builtin_expect(!(place & FLOOD_WORD_SPREAD), 1)) {
-            if (y + 1 < height)
-                look(y + 1, w, seed);
-            if (y > 0)
-                look(y - 1, w, seed);
+            // The row ahead first, then the row the entry was found from,
+            // which has been read: each look has its own branches, which
+            // follow how the corridors go.
+            const uint32_t up = place & FLOOD_WORD_UP;
+            const unsigned ahead = y + 1 - (up >> 29), behind = y - 1 + (up >> 29); // without branches
+            if (ahead < height)
+                look(ahead, w, seed, up, true);
+            look(behind, w, seed, up ^ FLOOD_WORD_UP, false);
         } else {
             const unsigned left = stack[top].left, right = stack[top].right;
             if (y + 1 < height)
-                look_around(y + 1, w, seed, left, right);
+                look_around(y + 1, w, seed, left, right, 0);
             if (y > 0)
-                look_around(y - 1, w, seed, left, right);
+                look_around(y - 1, w, seed, left, right, FLOOD_WORD_UP);
         }
     }
 
@@ -768,7 +784,7 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
     while (failed && top > 0) {
         const FLOOD_WORD e = stack[--top];
         const unsigned y = e.place & 0xFFFF;
-        const int first = (e.place >> 16 & 0x7FFF) * 64;
+        const int first = (e.place >> 16 & 0x1FF) * 64;
         const bool spread = e.place & FLOOD_WORD_SPREAD;
         for (int i = static_cast<int>(y); flood_scratch[i].flags; i = flood_scratch[i].next) {
             FLOOD_SEGMENT &s = flood_scratch[i];
