@@ -145,6 +145,24 @@ static bool reset_table(int height, int start_y)
 
 namespace {
 
+// The bits set in v, without a call.
+inline unsigned bit_count(uint64_t v)
+{
+    v -= v >> 1 & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + (v >> 2 & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>(v * 0x0101010101010101ull >> 56);
+}
+
+#ifdef __SSE2__
+// Lane j of entry k all ones when bit j of k is set.
+alignas(16) const uint32_t flood_lanes[16][4] = {
+    {0, 0, 0, 0},          {~0u, 0, 0, 0},          {0, ~0u, 0, 0},          {~0u, ~0u, 0, 0},
+    {0, 0, ~0u, 0},        {~0u, 0, ~0u, 0},        {0, ~0u, ~0u, 0},        {~0u, ~0u, ~0u, 0},
+    {0, 0, 0, ~0u},        {~0u, 0, 0, ~0u},        {0, ~0u, 0, ~0u},        {~0u, ~0u, 0, ~0u},
+    {0, 0, ~0u, ~0u},      {~0u, 0, ~0u, ~0u},      {0, ~0u, ~0u, ~0u},      {~0u, ~0u, ~0u, ~0u}};
+#endif
+
 // Pixels reached through Allegro's pixel functions, compared as 8-bit RGBA.
 // The bitmap is the target (and normally locked).
 struct ColorPixels {
@@ -164,7 +182,7 @@ struct ColorPixels {
     }
     void prefetch(int, int) const {}
     // Writes the fill colour to pixel x + i of row y for every bit i set.
-    void fill_bits(int x, int y, uint64_t bits) const
+    void fill_bits(int x, int y, uint64_t bits, bool) const
     {
         for (; bits; bits &= bits - 1)
             al_put_pixel(x + __builtin_ctzll(bits), y, fill);
@@ -194,17 +212,29 @@ struct RawPixels {
             p[x] = fill;
     }
     void prefetch(int x, int y) const { __builtin_prefetch(row(y) + x); }
-    // Writes the fill colour to pixel x + i of row y for every bit i set.
-    void fill_bits(int x, int y, uint64_t bits) const
+    // Writes the fill colour to pixel x + i of row y for every bit i set;
+    // `whole` when the row has all 64 pixels from x.
+    void fill_bits(int x, int y, uint64_t bits, bool whole) const
     {
         uint32_t *p = row(y) + x;
 #ifdef __SSE2__
+        const __m128i f = _mm_set1_epi32(static_cast<int>(fill));
         if (~bits == 0) {
-            const __m128i f = _mm_set1_epi32(static_cast<int>(fill));
             for (int i = 0; i < 64; i += 4)
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), f);
             return;
         }
+        // Most pixels set: four pixels at a time, each kept or replaced.
+        if (whole && bit_count(bits) >= 16) {
+            for (int i = 0; i < 64; i += 4) {
+                const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i *>(flood_lanes[bits >> i & 15]));
+                __m128i *q = reinterpret_cast<__m128i *>(p + i);
+                _mm_storeu_si128(q, _mm_or_si128(_mm_andnot_si128(m, _mm_loadu_si128(q)), _mm_and_si128(f, m)));
+            }
+            return;
+        }
+#else
+        (void)whole;
 #endif
         for (; bits; bits &= bits - 1)
             p[__builtin_ctzll(bits)] = fill;
@@ -759,7 +789,7 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
                 if (!filled)
                     continue;
                 const int x = static_cast<int>(w * 64);
-                pixels.fill_bits(x, static_cast<int>(y), filled);
+                pixels.fill_bits(x, static_cast<int>(y), filled, x + 64 <= static_cast<int>(width));
                 do {
                     const int from = static_cast<int>(low_bit(filled));
                     const uint64_t rest = ~(filled >> from);
