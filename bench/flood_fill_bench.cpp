@@ -9,10 +9,9 @@
 // all three alike.
 // Prints each time (the median of the rounds), flood_fill's speed in
 // megapixels per second and its ratio to each baseline (above 1.0 means
-// flood_fill is faster). The regions are
-// mazes with 1-pixel walls and corridors 7, 3 and 1 pixels wide (the last,
-// all single-pixel runs, is the hardest case for a fill by runs), and one
-// open area crossed by a few walls.
+// flood_fill is faster). The regions are mazes with 1-pixel walls and
+// corridors 7, 3 and 1 pixels wide (the last, all single-pixel runs, is the
+// hardest case for a fill by runs), and one open area crossed by a few walls.
 // Goals: at least 100 Mpx/s on the 1-pixel maze, and in every case at least
 // as fast as the stack fill and no slower than 0.8 of the span fill, which
 // keeps no table.

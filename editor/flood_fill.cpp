@@ -1,15 +1,19 @@
 // Scan-line flood fill with a table of filled runs.
 //
-// A fill takes the run through the start pixel, then looks at the rows below
-// and above each run it has found, the latest first: each stretch of the
-// source colour met there becomes a new run. Visiting the newest run first
+// A fill takes the stretch through the start pixel, then looks at the rows
+// below and above what it has filled, the latest first: each stretch of the
+// source colour met there is filled in turn. Visiting the newest first
 // follows a corridor to its end, which matters most in narrow winding
 // regions made of many short runs.
 //
 // The pixels themselves are read once, a block of a row at a time when the
 // fill first reaches it, into a bit per pixel ("still of the source colour
 // and not filled"); the fill then works on those bits, a word of 64 pixels
-// at a time. At its end the filled pixels are written and their runs
+// at a time. What it keeps to look around is the pixels of a word it filled
+// in one go: every stretch of the word that touches the pixels next to it,
+// found at once through the carries of an addition, so that a narrow maze
+// costs a few instructions a run and few branches that depend on where its
+// corridors go. At its end the filled pixels are written and their runs
 // recorded in the table, row by row. The bits of a 2048 x 2048 bitmap take
 // 512 KiB, which stays in the cache, where the bitmap's 16 MiB read in the
 // order a maze winds would not. Should there be no memory for the bits, the
