@@ -777,6 +777,27 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
     }
     if (entries * sizeof(FLOOD_SEGMENT) < static_cast<size_t>(INT_MAX))
         _grow_scratch_mem(static_cast<int>(entries * sizeof(FLOOD_SEGMENT)));
+    // With room for every run, a run is appended without checks, counted
+    // here and chained behind entry `last` of its row (-1 for none).
+    const bool table_room = entries * sizeof(FLOOD_SEGMENT) <= static_cast<size_t>(flood_scratch_size);
+    FLOOD_SEGMENT *const table = flood_scratch;
+    int count = flood_count;
+    auto add_run = [&](int y, int left, int right, int last) __attribute__((always_inline)) -> int {
+        if (!table_room) {
+            flood_count = count;
+            last = append_run(y, left, right, last);
+            count = flood_count;
+            return last;
+        }
+        int index = y;
+        if (last >= 0) {
+            index = count++;
+            table[last].next = index;
+        }
+        table[index] = {FLOOD_SEGMENT_USED, static_cast<int16_t>(left), static_cast<int16_t>(right),
+                        static_cast<int16_t>(y), 0};
+        return index;
+    };
     for (unsigned y = 0; y < height; y++) {
         const uint64_t *row_open = bits + y * row_words;
         const uint64_t *row_found = flood_found + y * row_words;
@@ -795,24 +816,26 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
                 const int x = static_cast<int>(w * 64);
                 pixels.fill_bits(x, static_cast<int>(y), filled, x + 64 <= static_cast<int>(width));
                 do {
-                    const int from = static_cast<int>(low_bit(filled));
-                    const uint64_t rest = ~(filled >> from);
-                    const int n = rest ? static_cast<int>(low_bit(rest)) : 64 - from;
-                    if (x + from == run_right + 1) {
-                        run_right = x + from + n - 1; // goes on from the word before
+                    // The lowest run of the word: adding its lowest bit
+                    // carries through it.
+                    const uint64_t low = filled & -filled, after = filled + low, run = filled & ~after;
+                    const int from = x + static_cast<int>(low_bit(low)), to = x + 63 - static_cast<int>(high_zeros(run));
+                    if (from == run_right + 1) {
+                        run_right = to; // goes on from the word before
                     } else {
                         if (run_left >= 0)
-                            last = append_run(static_cast<int>(y), run_left, run_right, last);
-                        run_left = x + from;
-                        run_right = x + from + n - 1;
+                            last = add_run(static_cast<int>(y), run_left, run_right, last);
+                        run_left = from;
+                        run_right = to;
                     }
-                    filled = from + n >= 64 ? 0 : filled & (~0ull << (from + n));
+                    filled &= after;
                 } while (filled);
             }
         }
         if (run_left >= 0)
-            append_run(static_cast<int>(y), run_left, run_right, last);
+            add_run(static_cast<int>(y), run_left, run_right, last);
     }
+    flood_count = count;
     // Out of memory: the runs holding pixels left on the stack say in their
     // flags that their rows above and below are still to be looked at.
     while (failed && top > 0) {
