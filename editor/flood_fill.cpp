@@ -448,12 +448,14 @@ static size_t flood_read_size = 0;
 // `right`.
 struct FLOOD_WORD {
     uint64_t bits;  // bit i is column 64 * word + i
-    uint32_t place; // row | word << 16 | FLOOD_WORD_UP | FLOOD_WORD_SPREAD
+    uint32_t place; // row | word << 16 | FLOOD_WORD_WITHIN | FLOOD_WORD_UP | FLOOD_WORD_SPREAD
     uint16_t left, right;
 };
 // Found from the row below (else from the row above), which is filled next
 // to some of its pixels.
 #define FLOOD_WORD_UP 0x40000000u // FLOOD_WORD_UP >> 29 is 2
+// Spread, and lies within the entry it was found from: that row needs no look.
+#define FLOOD_WORD_WITHIN 0x20000000u
 #define FLOOD_WORD_SPREAD 0x80000000u
 static FLOOD_WORD *flood_words = nullptr;
 static size_t flood_words_size = 0; // entries allocated
@@ -645,10 +647,19 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
                 return 0;
         }
     };
+    // The pixels of an entry that spread: some of word `word` and every
+    // pixel from `left` to `right` outside that word.
+    struct From {
+        uint64_t bits;
+        unsigned word, left, right;
+    };
     // The stretches of entry e, whose pixels `filled` of word w of row y
     // reach bit 0 or 63, go on into the words either side as far as they
-    // are open there.
-    auto spread_out = [&](FLOOD_WORD &e, unsigned y, uint64_t *open, size_t w, uint64_t filled) {
+    // are open there. When e then lies within the entry `from` it was found
+    // from through `seed`, that one's row needs no look; an entry that did
+    // not spread (null) holds no entry that does.
+    auto spread_out = [&](FLOOD_WORD &e, unsigned y, uint64_t *open, size_t w, uint64_t filled, uint64_t seed,
+                          const From *from) {
         unsigned left = static_cast<unsigned>(w * 64), right = left + 63;
         if ((filled >> 63) && w + 1 < row_words)
             right = go_right(y, open, w + 1);
@@ -657,12 +668,17 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
         e.left = static_cast<uint16_t>(left);
         e.right = static_cast<uint16_t>(right);
         e.place |= FLOOD_WORD_SPREAD;
+        // Outside its own word, `from` has every pixel from `left` to `right`.
+        if (from && !(filled & ~seed) && left >= from->left && right <= from->right &&
+            (from->word == w || right < from->word * 64 || left > from->word * 64 + 63))
+            e.place |= FLOOD_WORD_WITHIN;
     };
 
     // Fills every stretch of open pixels of row y that holds a pixel of
     // `seed` in word w, and puts what it filled on the stack as one entry
     // going the way `up` says. The word is read first when `check`.
-    auto look = [&](unsigned y, size_t w, uint64_t seed, uint32_t up, bool check) __attribute__((always_inline)) {
+    auto look = [&](unsigned y, size_t w, uint64_t seed, uint32_t up, bool check, const From *from)
+                    __attribute__((always_inline)) {
         if (check)
             need(y, w / FLOOD_BLOCK_WORDS);
         uint64_t *open = bits + y * row_words;
@@ -686,10 +702,11 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
         e.place = y | static_cast<uint32_t>(w) << 16 | up;
         const bool edge_right = (filled >> 63) && w + 1 < row_words, edge_left = (filled & 1) && w > 0;
         if (__builtin_expect(edge_right || edge_left, 0))
-            spread_out(e, y, open, w, filled);
+            spread_out(e, y, open, w, filled, seed, from);
     };
     // Looks at row y next to columns a to b, all of them filled.
-    auto look_along = [&](unsigned y, unsigned a, unsigned b, uint32_t up) __attribute__((always_inline)) {
+    auto look_along = [&](unsigned y, unsigned a, unsigned b, uint32_t up, const From *from)
+                          __attribute__((always_inline)) {
         const uint64_t *open = bits + y * row_words;
         for (size_t w = a / 64; w <= b / 64; w++) {
             need(y, w / FLOOD_BLOCK_WORDS);
@@ -699,23 +716,22 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
             if (w == b / 64)
                 seed &= ~0ull >> (63 - b % 64);
             if (open[w] & seed)
-                look(y, w, seed, up, false);
+                look(y, w, seed, up, false, from);
         }
     };
-    // Looks at row y next to the pixels of word w from `seed` and, from
-    // `left` to `right`, the stretches that went on past it.
-    auto look_around = [&](unsigned y, unsigned w, uint64_t seed, unsigned left, unsigned right, uint32_t up)
-                           __attribute__((always_inline)) {
-        look(y, w, seed, up, true);
-        if (right >= w * 64 + 64)
-            look_along(y, w * 64 + 64, right, up);
-        if (left < w * 64)
-            look_along(y, left, w * 64 - 1, up);
+    // Looks at row y next to the pixels of entry `from`.
+    auto look_around = [&](unsigned y, const From &from, uint32_t up) __attribute__((always_inline)) {
+        const unsigned w = from.word;
+        look(y, w, from.bits, up, true, &from);
+        if (from.right >= w * 64 + 64)
+            look_along(y, w * 64 + 64, from.right, up, &from);
+        if (from.left < w * 64)
+            look_along(y, from.left, w * 64 - 1, up, &from);
     };
 
     if (!(stack = grow_words(top, room)))
         return false;
-    look(y0, x0 / 64, 1ull << (x0 % 64), 0, true);
+    look(y0, x0 / 64, 1ull << (x0 % 64), 0, true, nullptr);
     if (!(stack[0].place & FLOOD_WORD_SPREAD)) {
         // Looked around as one that spread: both rows, read first.
         stack[0].left = static_cast<uint16_t>(x0 / 64 * 64);
@@ -742,14 +758,21 @@ bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
             const uint32_t up = place & FLOOD_WORD_UP;
             const unsigned ahead = y + 1 - (up >> 29), behind = y - 1 + (up >> 29); // without branches
             if (ahead < height)
-                look(ahead, w, seed, up, true);
-            look(behind, w, seed, up ^ FLOOD_WORD_UP, false);
+                look(ahead, w, seed, up, true, nullptr);
+            look(behind, w, seed, up ^ FLOOD_WORD_UP, false, nullptr);
         } else {
-            const unsigned left = stack[top].left, right = stack[top].right;
-            if (y + 1 < height)
-                look_around(y + 1, w, seed, left, right, 0);
-            if (y > 0)
-                look_around(y - 1, w, seed, left, right, FLOOD_WORD_UP);
+            const From from{seed, w, stack[top].left, stack[top].right};
+            if (place & FLOOD_WORD_WITHIN) {
+                const uint32_t up = place & FLOOD_WORD_UP;
+                const unsigned ahead = y + 1 - (up >> 29);
+                if (ahead < height)
+                    look_around(ahead, from, up);
+            } else {
+                if (y + 1 < height)
+                    look_around(y + 1, from, 0);
+                if (y > 0)
+                    look_around(y - 1, from, FLOOD_WORD_UP);
+            }
         }
     }
 
