@@ -2,14 +2,16 @@
 // editor's flood_fill and with two fills written here: a plain 4-way stack
 // fill (every filled pixel pushes its four neighbours) and a depth-first span
 // fill (a stack of runs, no run table). Both keep their stack from one fill to
-// the next, as flood_fill keeps its stack and its bit per pixel, so no round
-// pays for fresh memory there (flood_fill's run table is made anew for each
-// fill, as the editor's fills make it).
-// Prints each time, flood_fill's speed in megapixels per second and its ratio
-// to each baseline (above 1.0 means flood_fill is faster). The regions are
-// mazes with 1-pixel walls and corridors 7, 3 and 1 pixels wide (the last,
-// all single-pixel runs, is the hardest case for a fill by runs), and one
-// open area crossed by a few walls.
+// the next, as flood_fill keeps its stack, its bit per pixel and its run
+// table's memory. Each of the three fills once untimed first, so that no
+// timed round pays for fresh memory, then the three take turns, a fresh copy
+// of the region each time, so that a change in the machine's load falls on
+// all three alike.
+// Prints each time (the median of the rounds), flood_fill's speed in
+// megapixels per second and its ratio to each baseline (above 1.0 means
+// flood_fill is faster). The regions are mazes with 1-pixel walls and
+// corridors 7, 3 and 1 pixels wide (the last, all single-pixel runs, is the
+// hardest case for a fill by runs), and one open area crossed by a few walls.
 // Goals: at least 100 Mpx/s on the 1-pixel maze, and in every case at least
 // as fast as the stack fill and no slower than 0.8 of the span fill, which
 // keeps no table.
@@ -28,7 +30,7 @@
 namespace {
 
 const int SIZE = 2048;
-const int ROUNDS = 5;
+const int ROUNDS = 7;
 
 // A perfect maze (one walk of the whole grid of cells, so every corridor is
 // connected) with corridors `cell` - 1 pixels wide and walls of 1 pixel; or,
@@ -205,17 +207,34 @@ bool same_bitmaps(ALLEGRO_BITMAP *a, ALLEGRO_BITMAP *b)
     return same;
 }
 
-template <typename Fill>
-double best_ms(ALLEGRO_BITMAP *original, ALLEGRO_BITMAP **result, Fill fill)
+// One of the fills timed: its result, and the CPU time of each round.
+struct Timed {
+    void (*fill)(ALLEGRO_BITMAP *, int, int, ALLEGRO_COLOR);
+    ALLEGRO_BITMAP *result;
+    std::vector<double> ms;
+};
+
+// Runs every fill once untimed, then ROUNDS times in turns, each on a fresh
+// copy of `original` from (1, 1).
+void time_fills(ALLEGRO_BITMAP *original, ALLEGRO_COLOR color, std::vector<Timed> &fills)
 {
-    return bench_best_ms(
-        ROUNDS,
-        [&] {
-            if (*result)
-                al_destroy_bitmap(*result);
-            *result = al_clone_bitmap(original);
-        },
-        [&] { fill(*result); });
+    for (int round = 0; round <= ROUNDS; round++)
+        for (Timed &t : fills) {
+            if (t.result)
+                al_destroy_bitmap(t.result);
+            t.result = al_clone_bitmap(original);
+            const double start = bench_thread_cpu_ms();
+            t.fill(t.result, 1, 1, color);
+            const double ms = bench_thread_cpu_ms() - start;
+            if (round > 0)
+                t.ms.push_back(ms);
+        }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
@@ -229,14 +248,14 @@ int main()
     al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
     al_set_new_bitmap_format(ALLEGRO_PIXEL_FORMAT_ARGB_8888);
     const ALLEGRO_COLOR red = al_map_rgb(255, 0, 0);
-    printf("times: best of %d rounds, CPU time of the filling thread\n", ROUNDS);
+    printf("times: median of %d rounds after an untimed one, CPU time of the filling thread\n", ROUNDS);
     bool all_met = true;
     for (int cell : {8, 4, 2, 0}) {
         ALLEGRO_BITMAP *original = make_bitmap(make_region(cell));
-        ALLEGRO_BITMAP *ours = nullptr, *stacked = nullptr, *spanned = nullptr;
-        const double ours_ms = best_ms(original, &ours, [&](ALLEGRO_BITMAP *b) { flood_fill(b, 1, 1, red); });
-        const double stack_ms = best_ms(original, &stacked, [&](ALLEGRO_BITMAP *b) { stack_fill(b, 1, 1, red); });
-        const double span_ms = best_ms(original, &spanned, [&](ALLEGRO_BITMAP *b) { span_fill(b, 1, 1, red); });
+        std::vector<Timed> fills = {{flood_fill, nullptr, {}}, {stack_fill, nullptr, {}}, {span_fill, nullptr, {}}};
+        time_fills(original, red, fills);
+        ALLEGRO_BITMAP *ours = fills[0].result, *stacked = fills[1].result, *spanned = fills[2].result;
+        const double ours_ms = median(fills[0].ms), stack_ms = median(fills[1].ms), span_ms = median(fills[2].ms);
         char name[64];
         if (cell)
             snprintf(name, sizeof(name), "maze, %d-pixel corridors", cell - 1);

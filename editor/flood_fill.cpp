@@ -1,15 +1,19 @@
 // Scan-line flood fill with a table of filled runs.
 //
-// A fill takes the run through the start pixel, then looks at the rows below
-// and above each run it has found, the latest first: each stretch of the
-// source colour met there becomes a new run. Visiting the newest run first
+// A fill takes the stretch through the start pixel, then looks at the rows
+// below and above what it has filled, the latest first: each stretch of the
+// source colour met there is filled in turn. Visiting the newest first
 // follows a corridor to its end, which matters most in narrow winding
 // regions made of many short runs.
 //
 // The pixels themselves are read once, a block of a row at a time when the
 // fill first reaches it, into a bit per pixel ("still of the source colour
 // and not filled"); the fill then works on those bits, a word of 64 pixels
-// at a time. At its end the filled pixels are written and their runs
+// at a time. What it keeps to look around is the pixels of a word it filled
+// in one go: every stretch of the word that touches the pixels next to it,
+// found at once through the carries of an addition, so that a narrow maze
+// costs a few instructions a run and few branches that depend on where its
+// corridors go. At its end the filled pixels are written and their runs
 // recorded in the table, row by row. The bits of a 2048 x 2048 bitmap take
 // 512 KiB, which stays in the cache, where the bitmap's 16 MiB read in the
 // order a maze winds would not. Should there be no memory for the bits, the
@@ -145,6 +149,24 @@ static bool reset_table(int height, int start_y)
 
 namespace {
 
+// The bits set in v, without a call.
+inline unsigned bit_count(uint64_t v)
+{
+    v -= v >> 1 & 0x5555555555555555ull;
+    v = (v & 0x3333333333333333ull) + (v >> 2 & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned>(v * 0x0101010101010101ull >> 56);
+}
+
+#ifdef __SSE2__
+// Lane j of entry k all ones when bit j of k is set.
+alignas(16) const uint32_t flood_lanes[16][4] = {
+    {0, 0, 0, 0},          {~0u, 0, 0, 0},          {0, ~0u, 0, 0},          {~0u, ~0u, 0, 0},
+    {0, 0, ~0u, 0},        {~0u, 0, ~0u, 0},        {0, ~0u, ~0u, 0},        {~0u, ~0u, ~0u, 0},
+    {0, 0, 0, ~0u},        {~0u, 0, 0, ~0u},        {0, ~0u, 0, ~0u},        {~0u, ~0u, 0, ~0u},
+    {0, 0, ~0u, ~0u},      {~0u, 0, ~0u, ~0u},      {0, ~0u, ~0u, ~0u},      {~0u, ~0u, ~0u, ~0u}};
+#endif
+
 // Pixels reached through Allegro's pixel functions, compared as 8-bit RGBA.
 // The bitmap is the target (and normally locked).
 struct ColorPixels {
@@ -164,7 +186,7 @@ struct ColorPixels {
     }
     void prefetch(int, int) const {}
     // Writes the fill colour to pixel x + i of row y for every bit i set.
-    void fill_bits(int x, int y, uint64_t bits) const
+    void fill_bits(int x, int y, uint64_t bits, bool) const
     {
         for (; bits; bits &= bits - 1)
             al_put_pixel(x + __builtin_ctzll(bits), y, fill);
@@ -194,17 +216,29 @@ struct RawPixels {
             p[x] = fill;
     }
     void prefetch(int x, int y) const { __builtin_prefetch(row(y) + x); }
-    // Writes the fill colour to pixel x + i of row y for every bit i set.
-    void fill_bits(int x, int y, uint64_t bits) const
+    // Writes the fill colour to pixel x + i of row y for every bit i set;
+    // `whole` when the row has all 64 pixels from x.
+    void fill_bits(int x, int y, uint64_t bits, bool whole) const
     {
         uint32_t *p = row(y) + x;
 #ifdef __SSE2__
+        const __m128i f = _mm_set1_epi32(static_cast<int>(fill));
         if (~bits == 0) {
-            const __m128i f = _mm_set1_epi32(static_cast<int>(fill));
             for (int i = 0; i < 64; i += 4)
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), f);
             return;
         }
+        // Most pixels set: four pixels at a time, each kept or replaced.
+        if (whole && bit_count(bits) >= 16) {
+            for (int i = 0; i < 64; i += 4) {
+                const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i *>(flood_lanes[bits >> i & 15]));
+                __m128i *q = reinterpret_cast<__m128i *>(p + i);
+                _mm_storeu_si128(q, _mm_or_si128(_mm_andnot_si128(m, _mm_loadu_si128(q)), _mm_and_si128(f, m)));
+            }
+            return;
+        }
+#else
+        (void)whole;
 #endif
         for (; bits; bits &= bits - 1)
             p[__builtin_ctzll(bits)] = fill;
@@ -393,14 +427,6 @@ struct Flood {
     }
 };
 
-// The runs whose neighbour rows are still to be looked at by a fill over
-// bits, the last one first.
-// A run is packed into one word: left column, right column, row (16 bits
-// each) and FLOOD_SEGMENT_CHECK_ABOVE or _BELOW when that row is filled over
-// the run's columns. Written and read whole, it goes straight from the
-// store to the load that takes it off the stack again.
-typedef uint64_t FLOOD_RUN;
-
 // One bit a pixel, 64 pixels a word, each row padded to whole words with
 // clear bits: `open` says the pixel has the source colour and is not filled
 // yet, `found` says it had the source colour when it was read, so the filled
@@ -413,8 +439,45 @@ static uint64_t *flood_open = nullptr, *flood_found = nullptr;
 static size_t flood_open_words = 0;
 static uint8_t *flood_read = nullptr;
 static size_t flood_read_size = 0;
-static FLOOD_RUN *flood_runs = nullptr;
-static int flood_runs_size = 0; // entries allocated
+
+// What a fill over bits has still to look around, the last one first: the
+// pixels of a row that it filled in one go, whose neighbours in the rows
+// above and below are still to be looked at. Those are some of one word's
+// pixels, and when a stretch of them went on past that word
+// (FLOOD_WORD_SPREAD), every pixel from `left` to the word and after it to
+// `right`.
+struct FLOOD_WORD {
+    uint64_t bits;  // bit i is column 64 * word + i
+    uint32_t place; // row | word << 16 | FLOOD_WORD_WITHIN | FLOOD_WORD_UP | FLOOD_WORD_SPREAD
+    uint16_t left, right;
+};
+// Found from the row below (else from the row above), which is filled next
+// to some of its pixels.
+#define FLOOD_WORD_UP 0x40000000u // FLOOD_WORD_UP >> 29 is 2
+// Spread, and lies within the entry it was found from: that row needs no look.
+#define FLOOD_WORD_WITHIN 0x20000000u
+#define FLOOD_WORD_SPREAD 0x80000000u
+static FLOOD_WORD *flood_words = nullptr;
+static size_t flood_words_size = 0; // entries allocated
+
+// Makes room for `room` more entries above the first `top` of the stack;
+// null when there is no memory for them.
+static FLOOD_WORD *grow_words(size_t top, size_t room)
+{
+    if (flood_words_size - top >= room)
+        return flood_words;
+    size_t size = flood_words_size ? flood_words_size * 2 : 1024;
+    if (size < top + room)
+        size = top + room;
+    if (size > UINT_MAX / 2)
+        return nullptr;
+    void *grown = al_realloc(flood_words, sizeof(FLOOD_WORD) * size);
+    if (!grown)
+        return nullptr;
+    flood_words = static_cast<FLOOD_WORD *>(grown);
+    flood_words_size = size;
+    return flood_words;
+}
 
 static void free_bits()
 {
@@ -456,6 +519,16 @@ static bool reserve_bits(int width, int height)
 
 static inline unsigned low_bit(uint64_t v) { return static_cast<unsigned>(__builtin_ctzll(v)); }
 static inline unsigned high_zeros(uint64_t v) { return static_cast<unsigned>(__builtin_clzll(v)); }
+
+// The open pixels of `open` below the single bit `bit` down to the nearest
+// closed one; none when `bit` is 0.
+static inline uint64_t open_below(uint64_t open, uint64_t bit)
+{
+    const uint64_t below = bit - 1 + (bit == 0);
+    const uint64_t closed = ~open & below;
+    // Without branches: the pixels above the highest closed one, or all.
+    return below & (~0ull << (63 - high_zeros(closed | 1)) << (closed != 0));
+}
 
 // Reads block `block` of row y into its bits.
 template <class Pixels>
@@ -520,8 +593,9 @@ static inline int append_run(int y, int left, int right, int last)
 // Fills the region of open bits around (x0, y0) over the bits, then writes
 // the filled pixels and records their runs in the table, row by row: entry
 // r is the leftmost run of row r and the others follow it, left to right.
+// False, with nothing changed, when there is no memory for its stack.
 template <class Pixels>
-void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t src, unsigned x0, unsigned y0)
+bool fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t src, unsigned x0, unsigned y0)
 {
     const size_t row_words = (width + 63) / 64;
     const size_t row_blocks = (row_words + FLOOD_BLOCK_WORDS - 1) / FLOOD_BLOCK_WORDS;
@@ -532,119 +606,173 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
         if (__builtin_expect(!read[y * row_blocks + block], 0))
             read_block(pixels, width, src, row_words, row_blocks, y, block);
     };
-    // The last open pixel of the stretch of open pixels of a row through x.
-    auto stretch_right = [&](unsigned y, const uint64_t *open, unsigned x) __attribute__((always_inline)) -> unsigned {
-        size_t w = x / 64;
-        const uint64_t closed = ~open[w] >> (x % 64);
-        if (closed)
-            return x + low_bit(closed) - 1;
-        while (++w < row_words) {
+    // The stack and its top stay in registers: nothing that is not inlined
+    // here sees them.
+    FLOOD_WORD *stack = flood_words;
+    unsigned top = 0;
+    // Looking at a row puts at most one entry on the stack for each word it
+    // looks at, and an entry is looked around in two rows; the stack has
+    // that room before every entry it takes, so a push needs no check.
+    const size_t room = 2 * row_words + 4;
+    // The stretch of open pixels of row y that went on past the end of the
+    // word before w goes on from bit 0 of word w: filled to its end, whose
+    // column is returned.
+    auto go_right = [&](unsigned y, uint64_t *open, size_t w) -> unsigned {
+        for (; w < row_words; w++) {
             if (w % FLOOD_BLOCK_WORDS == 0)
                 need(y, w / FLOOD_BLOCK_WORDS);
-            const uint64_t c = ~open[w];
-            if (c)
-                return static_cast<unsigned>(w * 64) + low_bit(c) - 1;
+            const uint64_t o = open[w];
+            const uint64_t filled = o & ~(o + 1); // the open pixels from bit 0 up
+            open[w] = o & ~filled;
+            if (~filled)
+                return static_cast<unsigned>(w * 64) + low_bit(~filled) - 1;
         }
-        return static_cast<unsigned>(row_words * 64) - 1; // the width is a whole number of words
+        return static_cast<unsigned>(row_words * 64) - 1;
     };
-    // The first open pixel of the stretch of open pixels of a row through x.
-    auto stretch_left = [&](unsigned y, const uint64_t *open, unsigned x) __attribute__((always_inline)) -> unsigned {
-        size_t w = x / 64;
-        const uint64_t closed = ~open[w] << (63 - x % 64);
-        if (closed)
-            return x + 1 - high_zeros(closed);
-        while (w-- > 0) {
+    // The same leftwards, into word w from the start of the word after it;
+    // returns the column the stretch starts at.
+    auto go_left = [&](unsigned y, uint64_t *open, size_t w) -> unsigned {
+        for (;; w--) {
             if (w % FLOOD_BLOCK_WORDS == FLOOD_BLOCK_WORDS - 1)
                 need(y, w / FLOOD_BLOCK_WORDS);
-            const uint64_t c = ~open[w];
-            if (c)
-                return static_cast<unsigned>(w * 64) + 64 - high_zeros(c);
+            const uint64_t o = open[w];
+            if (~o) {
+                const unsigned zeros = high_zeros(~o); // the open pixels from bit 63 down
+                if (zeros)
+                    open[w] = o & ~(~0ull << (64 - zeros));
+                return static_cast<unsigned>(w * 64) + 64 - zeros;
+            }
+            open[w] = 0;
+            if (w == 0)
+                return 0;
         }
-        return 0;
+    };
+    // The pixels of an entry that spread: some of word `word` and every
+    // pixel from `left` to `right` outside that word.
+    struct From {
+        uint64_t bits;
+        unsigned word, left, right;
+    };
+    // The stretches of entry e, whose pixels `filled` of word w of row y
+    // reach bit 0 or 63, go on into the words either side as far as they
+    // are open there. When e then lies within the entry `from` it was found
+    // from through `seed`, that one's row needs no look; an entry that did
+    // not spread (null) holds no entry that does.
+    auto spread_out = [&](FLOOD_WORD &e, unsigned y, uint64_t *open, size_t w, uint64_t filled, uint64_t seed,
+                          const From *from) {
+        unsigned left = static_cast<unsigned>(w * 64), right = left + 63;
+        if ((filled >> 63) && w + 1 < row_words)
+            right = go_right(y, open, w + 1);
+        if ((filled & 1) && w > 0)
+            left = go_left(y, open, w - 1);
+        e.left = static_cast<uint16_t>(left);
+        e.right = static_cast<uint16_t>(right);
+        e.place |= FLOOD_WORD_SPREAD;
+        // Outside its own word, `from` has every pixel from `left` to `right`.
+        if (from && !(filled & ~seed) && left >= from->left && right <= from->right &&
+            (from->word == w || right < from->word * 64 || left > from->word * 64 + 63))
+            e.place |= FLOOD_WORD_WITHIN;
     };
 
-    FLOOD_RUN *stack = flood_runs;
-    int top = 0, stack_size = flood_runs_size;
-    bool failed = false;
-    FLOOD_RUN lost = 0; // the run that found no room on the stack
-
-    // Puts a run on the stack; `skip` names a neighbour row that needs no look.
-    auto push = [&](unsigned y, unsigned left, unsigned right, unsigned skip) __attribute__((always_inline)) {
-        if (__builtin_expect(top == stack_size, 0)) {
-            void *grown = nullptr;
-            if (stack_size <= INT_MAX / 2 / static_cast<int>(sizeof(FLOOD_RUN))) {
-                const int size = stack_size ? stack_size * 2 : 1024;
-                grown = al_realloc(stack, sizeof(FLOOD_RUN) * static_cast<size_t>(size));
-                if (grown) {
-                    stack = flood_runs = static_cast<FLOOD_RUN *>(grown);
-                    stack_size = flood_runs_size = size;
-                }
-            }
-            if (!grown) {
-                // Out of memory: the run is filled but not followed.
-                if (!failed)
-                    lost = left | right << 16 | static_cast<uint64_t>(y) << 32;
-                failed = true;
-                return;
-            }
-        }
-        stack[top++] = left | right << 16 | static_cast<uint64_t>(y) << 32 | static_cast<uint64_t>(skip) << 48;
-    };
-
-    // Makes a run of every stretch of open pixels of row y that reaches into
-    // columns a to b, which are those of a run of the row `back` next to it:
-    // a stretch within them has that row filled all along.
-    auto look = [&](unsigned y, unsigned a, unsigned b, unsigned back) __attribute__((always_inline)) {
+    // Fills every stretch of open pixels of row y that holds a pixel of
+    // `seed` in word w, and puts what it filled on the stack as one entry
+    // going the way `up` says. The word is read first when `check`.
+    auto look = [&](unsigned y, size_t w, uint64_t seed, uint32_t up, bool check, const From *from)
+                    __attribute__((always_inline)) {
+        if (check)
+            need(y, w / FLOOD_BLOCK_WORDS);
         uint64_t *open = bits + y * row_words;
-        size_t w = a / 64;
-        const size_t last = b / 64;
-        need(y, w / FLOOD_BLOCK_WORDS);
-        const uint64_t last_mask = ~0ull >> (63 - b % 64);
-        uint64_t word = open[w] & (~0ull << (a % 64));
-        for (;;) {
-            if (w == last)
-                word &= last_mask;
-            if (word) {
-                const unsigned x = static_cast<unsigned>(w * 64) + low_bit(word);
-                // Past column a the pixel left of x is closed, and the
-                // stretch starts at x.
-                const unsigned l = stretch_left(y, open, x);
-                const unsigned r = stretch_right(y, open, x);
-                close_bits(open, l, r);
-                push(y, l, r, l >= a && r <= b ? back : 0);
-                if (r + 2 > b)
-                    return;
-                w = (r + 2) / 64;
-                if (w % FLOOD_BLOCK_WORDS == 0)
-                    need(y, w / FLOOD_BLOCK_WORDS);
-                word = open[w] & (~0ull << ((r + 2) % 64));
-                continue;
-            }
-            if (w == last)
-                return;
-            if (++w % FLOOD_BLOCK_WORDS == 0)
-                need(y, w / FLOOD_BLOCK_WORDS);
-            word = open[w];
+        const uint64_t o = open[w];
+        const uint64_t m = o & seed;
+        if (!m)
+            return;
+        // From the lowest seed of each stretch up to the stretch's last
+        // pixel: the bits that o + m carries into.
+        uint64_t filled = o & (((o + m) ^ o ^ m) | m);
+        // Stretches with open pixels left of their lowest seed, commonly
+        // one at most: those pixels are added below it.
+        const uint64_t lower = filled & ~(filled << 1) & (o << 1);
+        filled |= open_below(o, lower & -lower);
+        if (__builtin_expect((lower & (lower - 1)) != 0, 0))
+            for (uint64_t rest = lower & (lower - 1); rest; rest &= rest - 1)
+                filled |= open_below(o, rest & -rest);
+        open[w] = o & ~filled;
+        FLOOD_WORD &e = stack[top++];
+        e.bits = filled;
+        e.place = y | static_cast<uint32_t>(w) << 16 | up;
+        const bool edge_right = (filled >> 63) && w + 1 < row_words, edge_left = (filled & 1) && w > 0;
+        if (__builtin_expect(edge_right || edge_left, 0))
+            spread_out(e, y, open, w, filled, seed, from);
+    };
+    // Looks at row y next to columns a to b, all of them filled.
+    auto look_along = [&](unsigned y, unsigned a, unsigned b, uint32_t up, const From *from)
+                          __attribute__((always_inline)) {
+        const uint64_t *open = bits + y * row_words;
+        for (size_t w = a / 64; w <= b / 64; w++) {
+            need(y, w / FLOOD_BLOCK_WORDS);
+            uint64_t seed = ~0ull;
+            if (w == a / 64)
+                seed &= ~0ull << (a % 64);
+            if (w == b / 64)
+                seed &= ~0ull >> (63 - b % 64);
+            if (open[w] & seed)
+                look(y, w, seed, up, false, from);
         }
     };
+    // Looks at row y next to the pixels of entry `from`.
+    auto look_around = [&](unsigned y, const From &from, uint32_t up) __attribute__((always_inline)) {
+        const unsigned w = from.word;
+        look(y, w, from.bits, up, true, &from);
+        if (from.right >= w * 64 + 64)
+            look_along(y, w * 64 + 64, from.right, up, &from);
+        if (from.left < w * 64)
+            look_along(y, from.left, w * 64 - 1, up, &from);
+    };
 
-    need(y0, x0 / 64 / FLOOD_BLOCK_WORDS);
-    uint64_t *open = bits + y0 * row_words;
-    const unsigned l = stretch_left(y0, open, x0), r = stretch_right(y0, open, x0);
-    close_bits(open, l, r);
-    push(y0, l, r, 0);
-    FLOOD_RUN interrupted = 0; // the run being looked around when memory ran out
+    if (!(stack = grow_words(top, room)))
+        return false;
+    look(y0, x0 / 64, 1ull << (x0 % 64), 0, true, nullptr);
+    if (!(stack[0].place & FLOOD_WORD_SPREAD)) {
+        // Looked around as one that spread: both rows, read first.
+        stack[0].left = static_cast<uint16_t>(x0 / 64 * 64);
+        stack[0].right = static_cast<uint16_t>(x0 / 64 * 64 + 63);
+        stack[0].place |= FLOOD_WORD_SPREAD;
+    }
+    bool failed = false;
     while (top > 0) {
-        const FLOOD_RUN p = stack[--top];
-        const unsigned pl = p & 0xFFFF, pr = p >> 16 & 0xFFFF, y = p >> 32 & 0xFFFF;
-        const unsigned skip = static_cast<unsigned>(p >> 48);
-        if (y + 1 < height && !(skip & FLOOD_SEGMENT_CHECK_BELOW))
-            look(y + 1, pl, pr, FLOOD_SEGMENT_CHECK_ABOVE);
-        if (y > 0 && !(skip & FLOOD_SEGMENT_CHECK_ABOVE))
-            look(y - 1, pl, pr, FLOOD_SEGMENT_CHECK_BELOW);
-        if (__builtin_expect(failed, 0)) {
-            interrupted = p;
+        if (__builtin_expect(flood_words_size - top < room, 0) && !(stack = grow_words(top, room))) {
+            stack = flood_words;
+            failed = true; // out of memory: what is left on the stack is flagged below
             break;
+        }
+        // An entry is read a field at a time, as it was written, so that
+        // each load takes its value straight from the store before it.
+        top--;
+        const uint64_t seed = stack[top].bits;
+        const uint32_t place = stack[top].place;
+        const unsigned y = place & 0xFFFF, w = place >> 16 & 0x1FF;
+        if (__builtin_expect(!(place & FLOOD_WORD_SPREAD), 1)) {
+            // The row ahead first, then the row the entry was found from,
+            // which has been read: each look has its own branches, which
+            // follow how the corridors go.
+            const uint32_t up = place & FLOOD_WORD_UP;
+            const unsigned ahead = y + 1 - (up >> 29), behind = y - 1 + (up >> 29); // without branches
+            if (ahead < height)
+                look(ahead, w, seed, up, true, nullptr);
+            look(behind, w, seed, up ^ FLOOD_WORD_UP, false, nullptr);
+        } else {
+            const From from{seed, w, stack[top].left, stack[top].right};
+            if (place & FLOOD_WORD_WITHIN) {
+                const uint32_t up = place & FLOOD_WORD_UP;
+                const unsigned ahead = y + 1 - (up >> 29);
+                if (ahead < height)
+                    look_around(ahead, from, up);
+            } else {
+                if (y + 1 < height)
+                    look_around(y + 1, from, 0);
+                if (y > 0)
+                    look_around(y - 1, from, FLOOD_WORD_UP);
+            }
         }
     }
 
@@ -672,6 +800,27 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
     }
     if (entries * sizeof(FLOOD_SEGMENT) < static_cast<size_t>(INT_MAX))
         _grow_scratch_mem(static_cast<int>(entries * sizeof(FLOOD_SEGMENT)));
+    // With room for every run, a run is appended without checks, counted
+    // here and chained behind entry `last` of its row (-1 for none).
+    const bool table_room = entries * sizeof(FLOOD_SEGMENT) <= static_cast<size_t>(flood_scratch_size);
+    FLOOD_SEGMENT *const table = flood_scratch;
+    int count = flood_count;
+    auto add_run = [&](int y, int left, int right, int last) __attribute__((always_inline)) -> int {
+        if (!table_room) {
+            flood_count = count;
+            last = append_run(y, left, right, last);
+            count = flood_count;
+            return last;
+        }
+        int index = y;
+        if (last >= 0) {
+            index = count++;
+            table[last].next = index;
+        }
+        table[index] = {FLOOD_SEGMENT_USED, static_cast<int16_t>(left), static_cast<int16_t>(right),
+                        static_cast<int16_t>(y), 0};
+        return index;
+    };
     for (unsigned y = 0; y < height; y++) {
         const uint64_t *row_open = bits + y * row_words;
         const uint64_t *row_found = flood_found + y * row_words;
@@ -688,62 +837,73 @@ void fill_bits(const Pixels &pixels, unsigned width, unsigned height, uint32_t s
                 if (!filled)
                     continue;
                 const int x = static_cast<int>(w * 64);
-                pixels.fill_bits(x, static_cast<int>(y), filled);
+                pixels.fill_bits(x, static_cast<int>(y), filled, x + 64 <= static_cast<int>(width));
                 do {
-                    const int from = static_cast<int>(low_bit(filled));
-                    const uint64_t rest = ~(filled >> from);
-                    const int n = rest ? static_cast<int>(low_bit(rest)) : 64 - from;
-                    if (x + from == run_right + 1) {
-                        run_right = x + from + n - 1; // goes on from the word before
+                    // The lowest run of the word: adding its lowest bit
+                    // carries through it.
+                    const uint64_t low = filled & -filled, after = filled + low, run = filled & ~after;
+                    const int from = x + static_cast<int>(low_bit(low)), to = x + 63 - static_cast<int>(high_zeros(run));
+                    if (from == run_right + 1) {
+                        run_right = to; // goes on from the word before
                     } else {
                         if (run_left >= 0)
-                            last = append_run(static_cast<int>(y), run_left, run_right, last);
-                        run_left = x + from;
-                        run_right = x + from + n - 1;
+                            last = add_run(static_cast<int>(y), run_left, run_right, last);
+                        run_left = from;
+                        run_right = to;
                     }
-                    filled = from + n >= 64 ? 0 : filled & (~0ull << (from + n));
+                    filled &= after;
                 } while (filled);
             }
         }
         if (run_left >= 0)
-            append_run(static_cast<int>(y), run_left, run_right, last);
+            add_run(static_cast<int>(y), run_left, run_right, last);
     }
-    // Out of memory: the runs not looked around (those left on the stack,
-    // the one being looked around and the one that found no room) say so in
-    // their flags.
-    auto mark = [&](FLOOD_RUN run) {
-        const int left = static_cast<int>(run & 0xFFFF), y = static_cast<int>(run >> 32 & 0xFFFF);
-        for (int i = y; flood_scratch[i].flags; i = flood_scratch[i].next) {
-            if (flood_scratch[i].left <= left && left <= flood_scratch[i].right) {
-                if (y > 0)
-                    flood_scratch[i].flags |= FLOOD_SEGMENT_CHECK_ABOVE;
-                if (static_cast<unsigned>(y) + 1 < height)
-                    flood_scratch[i].flags |= FLOOD_SEGMENT_CHECK_BELOW;
-                return;
+    flood_count = count;
+    // Out of memory: the runs holding pixels left on the stack say in their
+    // flags that their rows above and below are still to be looked at.
+    while (failed && top > 0) {
+        const FLOOD_WORD e = stack[--top];
+        const unsigned y = e.place & 0xFFFF;
+        const int first = (e.place >> 16 & 0x1FF) * 64;
+        const bool spread = e.place & FLOOD_WORD_SPREAD;
+        for (int i = static_cast<int>(y); flood_scratch[i].flags; i = flood_scratch[i].next) {
+            FLOOD_SEGMENT &s = flood_scratch[i];
+            bool held = spread && ((s.left < first && s.right >= e.left) || (s.right > first + 63 && s.left <= e.right));
+            if (!held && s.right >= first && s.left <= first + 63) {
+                const int from = s.left > first ? s.left - first : 0, to = s.right < first + 63 ? s.right - first : 63;
+                held = (e.bits & (~0ull << from) & (~0ull >> (63 - to))) != 0;
             }
-            if (!flood_scratch[i].next)
-                return;
+            if (held) {
+                if (y > 0)
+                    s.flags |= FLOOD_SEGMENT_CHECK_ABOVE;
+                if (y + 1 < height)
+                    s.flags |= FLOOD_SEGMENT_CHECK_BELOW;
+            }
+            if (!s.next)
+                break;
         }
-    };
-    if (failed) {
-        mark(interrupted);
-        mark(lost);
-        while (top > 0)
-            mark(stack[--top]);
     }
+    return true;
 }
 
 template <class Pixels>
 void fill_from(const Pixels &pixels, int width, int height, int x, int y, uint32_t src)
 {
     if (reserve_bits(width, height)) {
-        fill_bits(pixels, static_cast<unsigned>(width), static_cast<unsigned>(height), src, static_cast<unsigned>(x),
-                  static_cast<unsigned>(y));
+        const bool done = fill_bits(pixels, static_cast<unsigned>(width), static_cast<unsigned>(height), src,
+                                    static_cast<unsigned>(x), static_cast<unsigned>(y));
         if (flood_open_words * 2 * sizeof(uint64_t) > FLOOD_KEEP_BYTES)
             free_bits();
-        return;
+        if (flood_words_size * sizeof(FLOOD_WORD) > FLOOD_KEEP_BYTES) {
+            al_free(flood_words);
+            flood_words = nullptr;
+            flood_words_size = 0;
+        }
+        if (done)
+            return;
     }
-    // Out of memory for the bits: the fill reads the pixels themselves.
+    // Out of memory for the bits or their stack: the fill reads the pixels
+    // themselves.
     Flood<Pixels> flood{pixels, width, height, src, false, true};
     flood.run(x, y);
     flood.spread();

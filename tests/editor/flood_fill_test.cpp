@@ -321,6 +321,62 @@ TEST(FloodFill, FillsLongRowsFromEitherEnd)
     }
 }
 
+// Two open rows of whole words (and whole blocks of words) with a wall
+// between them that has one door: filled from either end of either row, a
+// stretch runs through whole words to the far edge, and the fill must look
+// along all of it to find the door, at the edges or either side of a word's
+// end.
+TEST(FloodFill, FindsADoorAtTheEndOfAStretchThroughWholeWords)
+{
+    const struct {
+        int w, door;
+    } shapes[] = {{64, 0}, {64, 63}, {128, 0}, {128, 127}, {128, 63}, {128, 64}, {1024, 1023}, {2048, 0}, {2048, 2047}};
+    for (const auto &shape : shapes) {
+        std::vector<std::string> rows = {std::string(shape.w, '.'), std::string(shape.w, '#'), std::string(shape.w, '.')};
+        rows[1][shape.door] = '.';
+        const std::pair<int, int> starts[] = {{0, 0}, {shape.w - 1, 0}, {0, 2}, {shape.w - 1, 2}};
+        for (const auto &[x, y] : starts) {
+            const std::vector<std::string> expected = plain_fill(rows, x, y);
+            ALLEGRO_BITMAP *b = make_bitmap(rows, ALLEGRO_PIXEL_FORMAT_ARGB_8888);
+            flood_fill(b, x, y, color_of('R'));
+            const std::string what = std::to_string(shape.w) + " wide, door at " + std::to_string(shape.door) +
+                                     ", from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            EXPECT_EQ(picture_of(b), expected) << what;
+            expect_run_table(expected, y, what);
+            al_destroy_bitmap(b);
+        }
+    }
+}
+
+// Long stretches found from long stretches: where a stretch reaches past the
+// one it was found from, on either side or through another word, the fill
+// looks back along the part that reaches past and finds the region beyond
+// the wall; where it lies within, there is nothing to find.
+TEST(FloodFill, LooksBackAlongAStretchWiderThanTheOneItCameFrom)
+{
+    const struct {
+        int w, wall;
+    } shapes[] = {{300, 101}, {300, 200}, {300, 64}, {300, 127}, {1100, 1030}};
+    for (const auto &shape : shapes) {
+        // The first row has a wall that the rows below do not have.
+        std::vector<std::string> rows(4, std::string(shape.w, '.'));
+        rows[0][shape.wall] = '#';
+        rows[2] = std::string(shape.w, '#');
+        rows[2][shape.w / 2] = '.';
+        const std::pair<int, int> starts[] = {{0, 0}, {shape.w - 1, 0}, {0, 3}, {shape.w - 1, 3}, {0, 1}};
+        for (const auto &[x, y] : starts) {
+            const std::vector<std::string> expected = plain_fill(rows, x, y);
+            ALLEGRO_BITMAP *b = make_bitmap(rows, ALLEGRO_PIXEL_FORMAT_ARGB_8888);
+            flood_fill(b, x, y, color_of('R'));
+            const std::string what = std::to_string(shape.w) + " wide, wall at " + std::to_string(shape.wall) +
+                                     ", from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            EXPECT_EQ(picture_of(b), expected) << what;
+            expect_run_table(expected, y, what);
+            al_destroy_bitmap(b);
+        }
+    }
+}
+
 // A comb: a bar with thousands of teeth hanging from it, so that looking
 // below the bar finds more runs at once than any fill before needed room
 // for; then a small fill again. Each time the fill agrees with a plain search.
