@@ -133,6 +133,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     scale_window();
     qvf_trace_start("window scaled");
     qvf_pointer_moves_redraw = false; // app_logic asks for the frames the pointer needs
+    qvf_first_frame_at_once = true;     // the window waits for its first picture
     qvf_idle_proc = app_at_rest;
 
     al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);

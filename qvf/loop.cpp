@@ -33,6 +33,7 @@ static const int QUIET_TICKS_BEFORE_SLEEP = 30;
 static int quiet_ticks = 0;
 
 bool qvf_pointer_moves_redraw = true;
+bool qvf_first_frame_at_once = false;
 
 bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event)
 {
@@ -82,10 +83,19 @@ static bool sleep_until_event(ALLEGRO_EVENT *event)
     return got;
 }
 
+namespace {
+void run_tick(void);
+} // namespace
+
 void qvf_run(void)
 {
     if (qvf_timer)
         al_start_timer(qvf_timer);
+    if (qvf_first_frame_at_once && qvf_redraw_ticks > 0) {
+        run_tick();
+        if (qvf_need_redraw)
+            qvf_render(true);
+    }
     while (!qvf_quit) {
         if (qvf_queued_call_proc) {
             QVF_CALL_PROC proc = qvf_queued_call_proc;

@@ -119,6 +119,10 @@ extern double qvf_redraw_interval;
 // turns it off: a move that changes nothing on its screen then costs no frame.
 // A move with a button held always brings frames.
 extern bool qvf_pointer_moves_redraw;
+// Whether qvf_run begins with a tick and its frame at once, rather than with
+// the timer's first tick (false by default). A program whose window waits
+// for its first picture turns it on.
+extern bool qvf_first_frame_at_once;
 // True for an event that is such a move, left to the program to redraw for.
 bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event);
 // Asked by the loop whether the program is at rest, with no dialog or anything
