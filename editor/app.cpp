@@ -4,6 +4,7 @@
 #include "core/palette_loaders.h"
 #include "editor/command_line.h"
 #include "editor/display_check.h"
+#include "editor/gl_driver_preload.h"
 #include "editor/image_files.h"
 #include "editor/process_id.h"
 #include "editor/startup.h"
@@ -123,6 +124,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
         app->exit_status = 1;
         return false;
     }
+    app_preload_gl_driver();
 
     qvf_window_size_proc = choose_window_size;
     if (!qvf_initialize("Pello Deluxe Avatar Editor", APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT, 60.0, app_logic,
