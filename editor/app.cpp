@@ -110,6 +110,11 @@ static void scale_window(void)
     }
 }
 
+static void start_gl_driver_preload(void)
+{
+    app_preload_gl_driver();
+}
+
 bool app_initialize(APP_STATE *app, int argc, char **argv)
 {
     memset(app, 0, sizeof(*app));
@@ -119,12 +124,13 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     if (app_run_command_line(app, argc, argv))
         return false;
     qvf_trace_start("command line read");
-    if (!app_display_available()) {
+    // The GL driver loads while the server is checked (and the rest of
+    // start-up goes on); it is not needed when the check fails.
+    if (!app_display_available(start_gl_driver_preload)) {
         app->command_line_done = true;
         app->exit_status = 1;
         return false;
     }
-    app_preload_gl_driver();
 
     qvf_window_size_proc = choose_window_size;
     if (!qvf_initialize("Pello Deluxe Avatar Editor", APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT, 60.0, app_logic,
