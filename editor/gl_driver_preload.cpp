@@ -1,5 +1,7 @@
 #include "editor/gl_driver_preload.h"
 
+#include "qvf/start_trace.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <pthread.h>
@@ -33,6 +35,7 @@ static void *load_driver(void *)
     if (dlinfo(glx, RTLD_DI_ORIGIN, origin) == 0 &&
         snprintf(path, sizeof path, "%s/dri/swrast_dri.so", origin) < static_cast<int>(sizeof path))
         dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+    qvf_trace_start("GL driver loaded (its own thread)");
     return nullptr;
 }
 
