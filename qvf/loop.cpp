@@ -161,7 +161,11 @@ void qvf_render(bool flip)
             frames++;
             qvf_trace_start("frame shown");
         }
-        qvf_finish_display();
+        // Not before the second frame: the first may be drawn before the
+        // desktop is done placing the window, and then the second is the
+        // one the user sees first.
+        if (frames >= 2)
+            qvf_finish_display();
         qvf_need_redraw = false;
         last_frame_time = al_get_time();
     }

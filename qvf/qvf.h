@@ -139,9 +139,9 @@ bool qvf_may_sleep(void);
 int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC logic_proc,
                    QVF_PROC render_proc, int flags, void *data);
 int qvf_set_gfx_mode(int width, int height, int flags);
-// What a new display gets after its first frame is shown, as its first
-// frame does not need it: the window's icon. Called after each frame; does
-// nothing once done.
+// What a new display gets after its first frames are shown, as they do not
+// need it: the window's icon. Called after each frame from the second on;
+// does nothing once done.
 void qvf_finish_display(void);
 // Called, when set, just before the first display is made, with the size it
 // is about to be made at (the virtual screen's, or the one the settings
