@@ -7,7 +7,8 @@
 // before it stays still for a second (the X server reports drawing through
 // the Damage extension; the window's pixels are then compared with the last
 // ones seen, at most every 20 ms, so drawing the same picture again is not a
-// change), printed beside the time of a bare
+// change; a change is dated by the last drawing reported before the read
+// that found it), printed beside the time of a bare
 // `--version` run of the same program (exec to exit) and as a ratio to it.
 // CPU: the program's user and system time over 20 s, as a share of one core.
 // Each figure is the median of the runs (3 by default, `--runs N`).
@@ -211,7 +212,11 @@ Session start_and_settle(Display *display, int damage_event, const std::vector<s
     Session s;
     const Clock::time_point exec = Clock::now();
     s.pid = start(args, dir, true);
-    Clock::time_point last_change = exec, last_look = exec;
+    // Pixels are read at most every 20 ms; a change they show is dated by
+    // the last drawing the server reported before the read (the change came
+    // with it or before it), not by the read, which may come up to 20 ms
+    // later.
+    Clock::time_point last_change = exec, last_look = exec, last_drawing = exec;
     bool changed = false, drawn = false;
     uint64_t seen = 0;
     const int fd = ConnectionNumber(display);
@@ -224,8 +229,10 @@ Session start_and_settle(Display *display, int damage_event, const std::vector<s
         while (XPending(display)) {
             XEvent e;
             XNextEvent(display, &e);
-            if (e.type == damage_event + XDamageNotify)
+            if (e.type == damage_event + XDamageNotify) {
                 drawn = true;
+                last_drawing = Clock::now();
+            }
         }
         if (drawn && ms_between(last_look, now) >= 20) {
             drawn = false;
@@ -233,10 +240,10 @@ Session start_and_settle(Display *display, int damage_event, const std::vector<s
             const uint64_t look = window_hash(display, s.pid);
             if (look != seen) {
                 seen = look;
-                last_change = now;
+                last_change = last_drawing;
                 changed = true;
                 if (trace)
-                    fprintf(stderr, "bench:    %8.1f ms  the window's pixels changed\n", ms_between(exec, now));
+                    fprintf(stderr, "bench:    %8.1f ms  the window's pixels changed\n", ms_between(exec, last_change));
             }
         }
         fd_set fds;

@@ -4,6 +4,7 @@
 #include "core/palette_loaders.h"
 #include "editor/command_line.h"
 #include "editor/display_check.h"
+#include "editor/gl_driver_preload.h"
 #include "editor/image_files.h"
 #include "editor/process_id.h"
 #include "editor/startup.h"
@@ -109,6 +110,11 @@ static void scale_window(void)
     }
 }
 
+static void start_gl_driver_preload(void)
+{
+    app_preload_gl_driver();
+}
+
 bool app_initialize(APP_STATE *app, int argc, char **argv)
 {
     memset(app, 0, sizeof(*app));
@@ -118,7 +124,9 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     if (app_run_command_line(app, argc, argv))
         return false;
     qvf_trace_start("command line read");
-    if (!app_display_available()) {
+    // The GL driver loads while the server is checked (and the rest of
+    // start-up goes on); it is not needed when the check fails.
+    if (!app_display_available(start_gl_driver_preload)) {
         app->command_line_done = true;
         app->exit_status = 1;
         return false;
@@ -133,6 +141,7 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     scale_window();
     qvf_trace_start("window scaled");
     qvf_pointer_moves_redraw = false; // app_logic asks for the frames the pointer needs
+    qvf_first_frame_at_once = true;     // the window waits for its first picture
     qvf_idle_proc = app_at_rest;
 
     al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);

@@ -30,6 +30,7 @@ static const int QUIET_TICKS_BEFORE_SLEEP = 30;
 static int quiet_ticks = 0;
 
 bool qvf_pointer_moves_redraw = true;
+bool qvf_first_frame_at_once = false;
 
 bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event)
 {
@@ -119,6 +120,11 @@ void qvf_run(void)
     if (qvf_timer)
         al_start_timer(qvf_timer);
     bool resting = false; // the timer is stopped: the program is at rest
+    if (qvf_first_frame_at_once && qvf_redraw_ticks > 0) {
+        run_tick();
+        if (qvf_need_redraw)
+            qvf_render(true);
+    }
     while (!qvf_quit) {
         if (qvf_queued_call_proc) {
             QVF_CALL_PROC proc = qvf_queued_call_proc;
@@ -194,7 +200,11 @@ void qvf_render(bool flip)
             frames++;
             qvf_trace_start("frame shown");
         }
-        qvf_finish_display();
+        // Not before the second frame: the first may be drawn before the
+        // desktop is done placing the window, and then the second is the
+        // one the user sees first.
+        if (frames >= 2)
+            qvf_finish_display();
         qvf_need_redraw = false;
         last_frame_time = al_get_time();
     }

@@ -128,6 +128,10 @@ extern double qvf_redraw_interval;
 // turns it off: a move that changes nothing on its screen then costs no frame.
 // A move with a button held always brings frames.
 extern bool qvf_pointer_moves_redraw;
+// Whether qvf_run begins with a tick and its frame at once, rather than with
+// the timer's first tick (false by default). A program whose window waits
+// for its first picture turns it on.
+extern bool qvf_first_frame_at_once;
 // True for an event that is such a move, left to the program to redraw for.
 bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event);
 // Asked by the loop whether the program is at rest, with no dialog or anything
@@ -147,9 +151,9 @@ bool qvf_may_sleep(void);
 int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC logic_proc,
                    QVF_PROC render_proc, int flags, void *data);
 int qvf_set_gfx_mode(int width, int height, int flags);
-// What a new display gets after its first frame is shown, as its first
-// frame does not need it: the window's icon. Called after each frame; does
-// nothing once done.
+// What a new display gets after its first frames are shown, as they do not
+// need it: the window's icon. Called after each frame from the second on;
+// does nothing once done.
 void qvf_finish_display(void);
 // Called, when set, just before the first display is made, with the size it
 // is about to be made at (the virtual screen's, or the one the settings

@@ -59,6 +59,6 @@ void qvf_trace_start(const char *step)
         }
     }
     if (trace == Trace::on)
-        fprintf(stderr, "start-up: %8.1f ms (processor %6.1f ms)  %s\n", now_ms() - exec_ms,
-                clock_ms(CLOCK_PROCESS_CPUTIME_ID), step);
+        fprintf(stderr, "start-up: %8.1f ms (processor %6.1f ms, this thread %6.1f ms)  %s\n", now_ms() - exec_ms,
+                clock_ms(CLOCK_PROCESS_CPUTIME_ID), clock_ms(CLOCK_THREAD_CPUTIME_ID), step);
 }

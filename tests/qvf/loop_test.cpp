@@ -106,6 +106,30 @@ TEST_F(Loop, QueuedTicksRunTheLogicBeforeOneFrame)
     EXPECT_EQ(events_seen, 2);
 }
 
+TEST_F(Loop, TheFirstFrameCanComeBeforeAnyTick)
+{
+    // With frames still owed (as after start-up), the loop may begin with a
+    // tick and its frame instead of waiting for the timer's first tick; the
+    // event that follows brings its own tick and frame.
+    qvf_set_event_handler(handler);
+    qvf_redraw_ticks = 2;
+    qvf_first_frame_at_once = true;
+    emit(1);
+    quit_after_events = 1;
+    qvf_run();
+    qvf_first_frame_at_once = false;
+    EXPECT_EQ(trace, "LRLR");
+    qvf_redraw_ticks = 0;
+    trace.clear();
+    qvf_first_frame_at_once = true;
+    emit(1);
+    events_seen = 0;
+    qvf_quit = false;
+    qvf_run();
+    qvf_first_frame_at_once = false;
+    EXPECT_EQ(trace, "LR") << "no frames owed: the loop waits for its event";
+}
+
 TEST_F(Loop, FrameWaitsForTheQueueToDrain)
 {
     // The handler quits on the first event while a second one waits: the
