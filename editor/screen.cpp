@@ -97,7 +97,7 @@ static void render_faces(APP_STATE *app, int t, int p, int s, int f)
     const int v = qvf_virtual_display_width;
     const int row = t + APP_ZOOM * f;
     al_draw_filled_rectangle(s * app->current_face, row + 14, s * app->current_face + s, row + 142,
-                             al_map_rgba_f(0, 0.25f, 0, 1));
+                             al_map_rgb(0, 64, 0));
     for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
         // The face being edited shows the canvas: strokes in progress and
         // the floating selection.
@@ -360,8 +360,12 @@ void app_render(void *data)
         target && qvf_display && target == al_get_backbuffer(qvf_display) && qvgui_get_active_dialogs() == 0;
     // The still parts are as the last frame on the window drew them when
     // only the pointer moved on since (or nothing changed) and no event came.
+    // While the window settles they are drawn afresh: the kept copy is a
+    // texture, where a few edges of the face labels fall a pixel apart from
+    // the window's own drawing, and the first screen must not change once
+    // shown.
     const bool still_unchanged = window && drawn_on_window && !frame_for_event && qvf_redraw_ticks == 0 &&
-                                 app_redraw_needed(app) != APP_REDRAW_ALL;
+                                 qvf_settle_ticks == 0 && app_redraw_needed(app) != APP_REDRAW_ALL;
     drawn_on_window = window;
     if (!still_unchanged) {
         still_cached = false;

@@ -25,9 +25,13 @@ int qvf_settle_ticks = QVF_SETTLE_TICKS;
 double qvf_redraw_interval = 5.0;
 static double last_frame_time = 0;
 QVF_IDLE_PROC qvf_idle_proc = nullptr;
-// Ticks in a row that brought no frame: the program has been still as long.
+// Ticks in a row that brought no input but pointer moves the program follows
+// itself, and no frame but those it asked for: it has been still as long.
 static const int QUIET_TICKS_BEFORE_SLEEP = 30;
 static int quiet_ticks = 0;
+// The frames still to be drawn were asked for by the program alone
+// (qvf_request_redraw), not by an event.
+static bool frames_asked_by_program = false;
 
 bool qvf_pointer_moves_redraw = true;
 bool qvf_first_frame_at_once = false;
@@ -52,8 +56,19 @@ static bool settle_frame_due(void)
 
 void qvf_request_redraw(void)
 {
-    if (qvf_redraw_ticks < 1)
+    if (qvf_redraw_ticks < 1) {
         qvf_redraw_ticks = 1;
+        frames_asked_by_program = true;
+    }
+}
+
+// Frames for the next QVF_REDRAW_TICKS ticks, for an event or the deferred
+// call.
+static void draw_after_event(void)
+{
+    if (qvf_redraw_ticks < QVF_REDRAW_TICKS)
+        qvf_redraw_ticks = QVF_REDRAW_TICKS;
+    frames_asked_by_program = false;
 }
 
 void qvf_set_event_handler(QVF_EVENT_PROC proc)
@@ -132,8 +147,7 @@ void qvf_run(void)
             proc(data);
             qvf_queued_call_proc = nullptr;
             qvf_queued_call_data = 0;
-            if (qvf_redraw_ticks < QVF_REDRAW_TICKS)
-                qvf_redraw_ticks = QVF_REDRAW_TICKS;
+            draw_after_event();
         }
         ALLEGRO_EVENT event;
         if (resting || qvf_may_sleep()) {
@@ -152,13 +166,13 @@ void qvf_run(void)
         } else {
             al_wait_for_event(qvf_queue, &event);
         }
-        if (event.type != ALLEGRO_EVENT_TIMER)
-            quiet_ticks = 0;
         // Anything but a tick may change what is shown: the frames after the
-        // next ticks draw it, once the logic has acted on it.
-        if (event.type != ALLEGRO_EVENT_TIMER && !qvf_pointer_move_left_to_program(&event) &&
-            qvf_redraw_ticks < QVF_REDRAW_TICKS)
-            qvf_redraw_ticks = QVF_REDRAW_TICKS;
+        // next ticks draw it, once the logic has acted on it. A pointer move
+        // the program follows itself is left to it.
+        if (event.type != ALLEGRO_EVENT_TIMER && !qvf_pointer_move_left_to_program(&event)) {
+            quiet_ticks = 0;
+            draw_after_event();
+        }
         dispatch(&event);
         if (qvf_need_redraw && al_is_event_queue_empty(qvf_queue))
             qvf_render(true);
@@ -405,17 +419,24 @@ void run_tick(void)
     end_tick();
     // Only a tick that may have changed the picture is followed by a
     // frame (see qvf_redraw_ticks).
+    // A frame the program asked for alone leaves it as still as before.
+    bool quiet = !qvf_need_redraw || frames_asked_by_program;
     if (qvf_redraw_ticks > 0) {
         qvf_redraw_ticks--;
         qvf_need_redraw = true;
+        quiet = frames_asked_by_program;
+        if (qvf_redraw_ticks == 0)
+            frames_asked_by_program = false;
     } else if (qvf_settle_ticks > 0 && settle_frame_due()) {
         qvf_need_redraw = true;
+        quiet = false;
     } else if (qvf_redraw_interval > 0 && al_get_time() - last_frame_time >= qvf_redraw_interval) {
         qvf_need_redraw = true;
+        quiet = false;
     }
     if (qvf_settle_ticks > 0)
         qvf_settle_ticks--;
-    quiet_ticks = qvf_need_redraw ? 0 : quiet_ticks + 1;
+    quiet_ticks = quiet ? quiet_ticks + 1 : 0;
 }
 
 } // namespace

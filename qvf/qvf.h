@@ -136,7 +136,9 @@ extern bool qvf_first_frame_at_once;
 bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event);
 // Asked by the loop whether the program is at rest, with no dialog or anything
 // else that changes without an event. When it is (and nothing is held, queued
-// or to be drawn, and half a second of ticks brought no frame), the loop stops
+// or to be drawn, and half a second of ticks brought no input but pointer
+// moves the program follows itself and no frame but those it asked for with
+// qvf_request_redraw), the loop stops
 // the timer and sleeps until the next event, or until the frame of
 // qvf_redraw_interval is due. A pointer move the program follows itself (see
 // qvf_pointer_moves_redraw) is then taken at once with a tick of its own and

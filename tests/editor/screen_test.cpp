@@ -48,8 +48,8 @@ TEST_F(Screen, CanvasPreviewsSwatchesAndMagnifier)
     // face 1 from x 88; the highlight under slot 0 only.
     const int row = T + 5 * 58 + 14;
     EXPECT_EQ(screen.at(8, row), red);
-    EXPECT_EQ(screen.at(9, row), test_rgba8(al_map_rgba_f(0, 0.25f, 0, 1)));
-    EXPECT_EQ(screen.at(7, row), test_rgba8(al_map_rgba_f(0, 0.25f, 0, 1)));
+    EXPECT_EQ(screen.at(9, row), test_rgba8(al_map_rgb(0, 64, 0)));
+    EXPECT_EQ(screen.at(7, row), test_rgba8(al_map_rgb(0, 64, 0)));
     EXPECT_EQ(screen.at(0, row - 1), black);
     EXPECT_EQ(screen.at(88, row), (TestRGBA{0, 0, 255, 255}));
     EXPECT_EQ(screen.at(87, row), black);

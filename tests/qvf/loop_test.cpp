@@ -306,6 +306,51 @@ TEST_F(Loop, AProgramAtRestTakesNoTicksUntilTheNextFrameIsDue)
         EXPECT_LE(ticks_between_frames[i], 125) << "after frame " << i + 1 << ": the loop kept ticking at rest";
 }
 
+TEST_F(Loop, FramesTheProgramAsksForItselfDoNotKeepItFromResting)
+{
+    // As the editor does while the pointer crosses the canvas: a frame asked
+    // for on every other tick. The loop still counts the ticks as quiet and
+    // may sleep after 30 of them; frames for an event do not count.
+    const double interval = qvf_redraw_interval;
+    qvf_redraw_interval = 0;
+    qvf_idle_proc = at_rest;
+    struct Asking {
+        static void logic(void *data)
+        {
+            std::string *t = static_cast<std::string *>(data);
+            t->append("L");
+            if (t->size() % 2 == 0)
+                qvf_request_redraw();
+        }
+    };
+    qvf_logic_proc = Asking::logic;
+    qvf_redraw_ticks = 1; // a frame for an event, not asked for by the program
+    ALLEGRO_EVENT tick;
+    memset(&tick, 0, sizeof(tick));
+    tick.type = ALLEGRO_EVENT_TIMER;
+    int frames = 0;
+    qvf_event_handler(&tick);
+    ASSERT_TRUE(qvf_need_redraw);
+    qvf_render(true);
+    for (int i = 0; i < 29; i++) {
+        qvf_event_handler(&tick);
+        if (qvf_need_redraw) {
+            frames++;
+            qvf_render(true);
+        }
+        EXPECT_FALSE(qvf_may_sleep()) << "after " << i + 1 << " ticks since the frame for the event";
+    }
+    qvf_event_handler(&tick);
+    if (qvf_need_redraw) {
+        frames++;
+        qvf_render(true);
+    }
+    EXPECT_TRUE(qvf_may_sleep()) << "after 30 ticks with only frames the program asked for";
+    EXPECT_GE(frames, 15);
+    qvf_idle_proc = nullptr;
+    qvf_redraw_interval = interval;
+}
+
 // A program at rest that follows the pointer itself: when the loop asks it
 // whether it is at rest, it puts the next of three pointer moves on the
 // queue; after the third has been seen it quits, with an event to wake the
