@@ -549,21 +549,6 @@ __attribute__((noinline)) void read_block(const Pixels &pixels, unsigned width, 
     flood_read[y * row_blocks + block] = 1;
 }
 
-// Marks pixels l to r of a row filled.
-static inline void close_bits(uint64_t *open, unsigned l, unsigned r)
-{
-    const size_t wl = l / 64, wr = r / 64;
-    const uint64_t from = ~0ull << (l % 64), to = ~0ull >> (63 - r % 64);
-    if (wl == wr) {
-        open[wl] &= ~(from & to);
-        return;
-    }
-    open[wl] &= ~from;
-    for (size_t w = wl + 1; w < wr; w++)
-        open[w] = 0;
-    open[wr] &= ~to;
-}
-
 // Appends run `left` to `right` of row y to the table, chained behind
 // entry `last` of the same row (-1 when it is the row's first run), and
 // returns its entry; -2 when the table cannot grow, and from then on for the
