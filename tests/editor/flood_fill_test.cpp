@@ -246,6 +246,19 @@ void expect_run_table(const std::vector<std::string> &after, int start_y, const 
     EXPECT_EQ(flood_count, entries) << what;
 }
 
+// Fills `rows` from (x, y) and checks the picture and the whole run table
+// against a plain search.
+void expect_fill_like_plain_search(const std::vector<std::string> &rows, int x, int y, const std::string &shape)
+{
+    const std::string what = shape + ", from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    const std::vector<std::string> expected = plain_fill(rows, x, y);
+    ALLEGRO_BITMAP *b = make_bitmap(rows, ALLEGRO_PIXEL_FORMAT_ARGB_8888);
+    flood_fill(b, x, y, color_of('R'));
+    EXPECT_EQ(picture_of(b), expected) << what;
+    expect_run_table(expected, y, what);
+    al_destroy_bitmap(b);
+}
+
 // Regions whose rows hold many separate runs, met in every order: the fill
 // reaches exactly the pixels a plain 4-way search reaches.
 TEST(FloodFill, AgreesWithAPlainSearchOnAMaze)
@@ -336,14 +349,8 @@ TEST(FloodFill, FindsADoorAtTheEndOfAStretchThroughWholeWords)
         rows[1][shape.door] = '.';
         const std::pair<int, int> starts[] = {{0, 0}, {shape.w - 1, 0}, {0, 2}, {shape.w - 1, 2}};
         for (const auto &[x, y] : starts) {
-            const std::vector<std::string> expected = plain_fill(rows, x, y);
-            ALLEGRO_BITMAP *b = make_bitmap(rows, ALLEGRO_PIXEL_FORMAT_ARGB_8888);
-            flood_fill(b, x, y, color_of('R'));
-            const std::string what = std::to_string(shape.w) + " wide, door at " + std::to_string(shape.door) +
-                                     ", from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-            EXPECT_EQ(picture_of(b), expected) << what;
-            expect_run_table(expected, y, what);
-            al_destroy_bitmap(b);
+            expect_fill_like_plain_search(rows, x, y,
+                                          std::to_string(shape.w) + " wide, door at " + std::to_string(shape.door));
         }
     }
 }
@@ -365,14 +372,8 @@ TEST(FloodFill, LooksBackAlongAStretchWiderThanTheOneItCameFrom)
         rows[2][shape.w / 2] = '.';
         const std::pair<int, int> starts[] = {{0, 0}, {shape.w - 1, 0}, {0, 3}, {shape.w - 1, 3}, {0, 1}};
         for (const auto &[x, y] : starts) {
-            const std::vector<std::string> expected = plain_fill(rows, x, y);
-            ALLEGRO_BITMAP *b = make_bitmap(rows, ALLEGRO_PIXEL_FORMAT_ARGB_8888);
-            flood_fill(b, x, y, color_of('R'));
-            const std::string what = std::to_string(shape.w) + " wide, wall at " + std::to_string(shape.wall) +
-                                     ", from (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-            EXPECT_EQ(picture_of(b), expected) << what;
-            expect_run_table(expected, y, what);
-            al_destroy_bitmap(b);
+            expect_fill_like_plain_search(rows, x, y,
+                                          std::to_string(shape.w) + " wide, wall at " + std::to_string(shape.wall));
         }
     }
 }
