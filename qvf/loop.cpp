@@ -278,8 +278,6 @@ bool key_unseen[ALLEGRO_KEY_MAX];
 bool button_unseen[QVF_MAX_MOUSE_BUTTONS];
 int unseen_keys = 0, unseen_buttons = 0;
 
-void run_tick(void);
-
 void set_input(bool *state, bool *unseen, int *unseen_count, bool down)
 {
     if (*unseen || (down && unseen_keys + unseen_buttons > 0))
