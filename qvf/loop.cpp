@@ -111,6 +111,14 @@ void wake_up(bool *resting)
     *resting = false;
 }
 
+// One tick now, and the frame it may bring, without waiting for the timer.
+void tick_and_draw(void)
+{
+    run_tick();
+    if (qvf_need_redraw)
+        qvf_render(true);
+}
+
 // A pointer move that the program draws for itself, come while it is at rest:
 // the move and any like it queued behind it come to the state, one tick lets
 // the program see where the pointer is now, and the frame it may ask for is
@@ -123,9 +131,7 @@ void follow_pointer_at_rest(ALLEGRO_EVENT *event)
         al_drop_next_event(qvf_queue);
         dispatch(&next);
     }
-    run_tick();
-    if (qvf_need_redraw)
-        qvf_render(true);
+    tick_and_draw();
 }
 
 } // namespace
@@ -135,11 +141,8 @@ void qvf_run(void)
     if (qvf_timer)
         al_start_timer(qvf_timer);
     bool resting = false; // the timer is stopped: the program is at rest
-    if (qvf_first_frame_at_once && qvf_redraw_ticks > 0) {
-        run_tick();
-        if (qvf_need_redraw)
-            qvf_render(true);
-    }
+    if (qvf_first_frame_at_once && qvf_redraw_ticks > 0)
+        tick_and_draw();
     while (!qvf_quit) {
         if (qvf_queued_call_proc) {
             QVF_CALL_PROC proc = qvf_queued_call_proc;
