@@ -122,14 +122,25 @@ void tick_and_draw(void)
 // A pointer move that the program draws for itself, come while it is at rest:
 // the move and any like it queued behind it come to the state, one tick lets
 // the program see where the pointer is now, and the frame it may ask for is
-// drawn at once, all without waking the timer.
+// drawn, all without waking the timer. A mouse may report a thousand moves a
+// second: those coming sooner than a tick after the last frame are gathered
+// until then, so that a moving pointer brings no more frames than the ticks
+// would. Any other event ends the wait.
 void follow_pointer_at_rest(ALLEGRO_EVENT *event)
 {
     dispatch(event);
-    ALLEGRO_EVENT next;
-    while (al_peek_next_event(qvf_queue, &next) && qvf_pointer_move_left_to_program(&next)) {
-        al_drop_next_event(qvf_queue);
-        dispatch(&next);
+    const double due = last_frame_time + al_get_timer_speed(qvf_timer);
+    for (;;) {
+        ALLEGRO_EVENT next;
+        while (al_peek_next_event(qvf_queue, &next) && qvf_pointer_move_left_to_program(&next)) {
+            al_drop_next_event(qvf_queue);
+            dispatch(&next);
+        }
+        if (!al_is_event_queue_empty(qvf_queue))
+            break;
+        const double wait = due - al_get_time();
+        if (wait <= 0 || !al_wait_for_event_timed(qvf_queue, nullptr, static_cast<float>(wait)))
+            break;
     }
     tick_and_draw();
 }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -408,6 +410,80 @@ TEST_F(Loop, AtRestAPointerMoveTheProgramFollowsIsSeenAtOnceWithoutTheTimer)
     qvf_pointer_moves_redraw = moves_redraw;
     EXPECT_EQ(trace, "(10)R(20)R(30)R") << "each move seen by a tick of its own while the timer was stopped, each "
                                             "followed by its frame";
+}
+
+// A pointer moving faster than the ticks come, over a program at rest: a
+// thread sends forty moves 2 ms apart (a quick mouse), starting when the loop
+// first asks whether the program is at rest; the program quits once it has
+// seen the last one.
+const int fast_moves = 40;
+std::atomic<bool> fast_moves_started{false}, last_move_sent{false};
+std::thread fast_mover;
+std::vector<double> frame_times;
+
+bool at_rest_while_the_pointer_races(void *)
+{
+    if (!fast_moves_started.exchange(true)) {
+        ALLEGRO_EVENT_SOURCE *source = move_source;
+        fast_mover = std::thread([source] {
+            for (int i = 1; i <= fast_moves; i++) {
+                ALLEGRO_EVENT event;
+                memset(&event, 0, sizeof(event));
+                event.type = ALLEGRO_EVENT_MOUSE_AXES;
+                event.mouse.x = i;
+                if (i == fast_moves)
+                    last_move_sent = true; // before it is sent: the loop may see it at once
+                al_emit_user_event(source, &event, nullptr);
+                al_rest(0.002);
+            }
+        });
+    } else if (last_move_sent && pointer_seen == fast_moves && !qvf_quit) {
+        qvf_quit = true;
+        ALLEGRO_EVENT event;
+        memset(&event, 0, sizeof(event));
+        event.type = 1024;
+        al_emit_user_event(move_source, &event, nullptr);
+    }
+    return true;
+}
+
+void timed_render(void *data)
+{
+    frame_times.push_back(al_get_time());
+    render(data);
+}
+
+TEST_F(Loop, AtRestAPointerMovingFasterThanTheTicksBringsAFrameATickAtMost)
+{
+    const double tick = 0.025;
+    ASSERT_TRUE(tick_every(tick));
+    const double interval = qvf_redraw_interval;
+    const bool moves_redraw = qvf_pointer_moves_redraw;
+    qvf_redraw_interval = 0;
+    qvf_pointer_moves_redraw = false;
+    qvf_redraw_ticks = 0;
+    qvf_real_mouse_x = 0;
+    pointer_seen = 0;
+    fast_moves_started = false;
+    last_move_sent = false;
+    frame_times.clear();
+    move_source = &source;
+    qvf_idle_proc = at_rest_while_the_pointer_races;
+    qvf_logic_proc = pointer_logic;
+    qvf_render_proc = timed_render;
+    qvf_run();
+    fast_mover.join();
+    al_stop_timer(qvf_timer);
+    qvf_idle_proc = nullptr;
+    qvf_redraw_interval = interval;
+    qvf_pointer_moves_redraw = moves_redraw;
+
+    EXPECT_EQ(pointer_seen, fast_moves) << "the last frame shows where the pointer stopped";
+    EXPECT_EQ(trace.find("timer"), std::string::npos) << trace;
+    ASSERT_GE(frame_times.size(), 2u) << trace;
+    EXPECT_LT(frame_times.size(), static_cast<size_t>(fast_moves)) << trace;
+    for (size_t i = 1; i < frame_times.size(); i++)
+        EXPECT_GE(frame_times[i] - frame_times[i - 1], tick * 0.99) << "frame " << i << " in " << trace;
 }
 
 TEST_F(Loop, SleepsOnlyWhenNothingIsHeldPendingOrBusy)
