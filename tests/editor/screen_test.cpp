@@ -2,7 +2,10 @@
 // and the window title.
 #include "editor/screen.h"
 #include "editor_state.h"
+#include "qvf/font.h"
+#include "qvf/present.h"
 #include "qvf/qvf_fixtures.h"
+#include "qvf/view.h"
 
 namespace {
 
@@ -227,6 +230,100 @@ TEST_F(ScreenRedraw, APressOnTheCanvasRedrawsEverything)
     EXPECT_EQ(app_redraw_needed(&app), APP_REDRAW_ALL);
     qvf_mouse_button[TEST_LEFT] = false;
     tick();
+}
+
+// The editor drawn on a real window at twice the virtual size, as the
+// framework draws its frames there, with the label font the editor makes.
+class ScreenOnTheWindow : public EditorState {
+protected:
+    ALLEGRO_DISPLAY *display = nullptr;
+    ALLEGRO_DISPLAY *saved_display = nullptr;
+    ALLEGRO_TRANSFORM saved_transform;
+
+    void SetUp() override
+    {
+        EditorState::SetUp();
+        saved_display = qvf_display;
+        saved_transform = qvf_current_transform;
+        al_set_new_display_flags(0);
+        display = al_create_display(2 * APP_VIRTUAL_WIDTH, 2 * APP_VIRTUAL_HEIGHT);
+        ASSERT_NE(display, nullptr) << "these tests need an X display";
+        qvf_display = display;
+        al_set_new_bitmap_flags(ALLEGRO_NO_PREMULTIPLIED_ALPHA);
+        app.label_font = qvf_generate_font("data/Signpgsc.ttf", 32, QVF_FONT_OUTLINE);
+        ASSERT_NE(app.label_font, nullptr);
+        app.label_font->scale = 0.5f;
+        al_identity_transform(&qvf_current_transform);
+        al_scale_transform(&qvf_current_transform, 2, 2);
+        qvf_settle_ticks = 0;
+    }
+
+    void TearDown() override
+    {
+        qvf_destroy_font(app.label_font);
+        app.label_font = nullptr;
+        EditorState::TearDown();
+        qvf_display = saved_display;
+        qvf_current_transform = saved_transform;
+        al_destroy_display(display);
+    }
+
+    // A frame on the window, after a tick that did (or did not) bring it for
+    // an event; the window's pixels afterwards.
+    std::vector<uint32_t> frame(bool for_event)
+    {
+        qvf_redraw_ticks = for_event ? 3 : 0;
+        app_note_tick();
+        qvf_redraw_ticks = 0;
+        al_set_target_backbuffer(display);
+        al_use_transform(&qvf_current_transform);
+        qvf_forget_region();
+        app_render(&app);
+        return window_pixels();
+    }
+
+    std::vector<uint32_t> window_pixels()
+    {
+        ALLEGRO_BITMAP *window = al_get_backbuffer(display);
+        const int w = al_get_bitmap_width(window), h = al_get_bitmap_height(window);
+        std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+        ALLEGRO_LOCKED_REGION *r = al_lock_bitmap(window, ALLEGRO_PIXEL_FORMAT_ABGR_8888, ALLEGRO_LOCK_READONLY);
+        if (!r)
+            return {};
+        for (int y = 0; y < h; y++)
+            memcpy(&pixels[static_cast<size_t>(y) * w], static_cast<const char *>(r->data) + y * r->pitch, 4 * w);
+        al_unlock_bitmap(window);
+        return pixels;
+    }
+
+    static int pixels_apart(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int n = 0;
+        for (size_t i = 0; i < a.size(); i++)
+            n += a[i] != b[i];
+        return n;
+    }
+};
+
+TEST_F(ScreenOnTheWindow, FramesWithoutAnEventShowWhatAFreshFrameShows)
+{
+    test_fill(face(1), 0, 0, 64, 58, test_rgba(0, 0, 255));
+    point_at(10, 10);
+    tick();
+    const std::vector<uint32_t> fresh = frame(true);
+    ASSERT_FALSE(fresh.empty());
+    // Nothing changed: the frame that keeps the window's picture now and then.
+    EXPECT_EQ(pixels_apart(frame(false), fresh), 0) << "a frame with nothing changed";
+    EXPECT_EQ(pixels_apart(frame(false), fresh), 0) << "a second one";
+
+    // The pointer alone moved on: only the magnifier changes.
+    point_at(11, 12);
+    tick();
+    const std::vector<uint32_t> moved = frame(false);
+    EXPECT_EQ(pixels_apart(moved, frame(true)), 0) << "a frame for a pointer move against one drawn afresh";
+    EXPECT_EQ(pixels_apart(frame(false), moved), 0) << "then nothing changed";
 }
 
 TEST(WindowTitle, FileNameAndModificationMarker)
