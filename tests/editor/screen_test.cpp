@@ -1,11 +1,13 @@
-// The editor screen drawn on a memory bitmap the size of the virtual screen,
-// and the window title.
+// The editor screen drawn on a memory bitmap the size of the virtual screen
+// and on a real window, and the window title.
 #include "editor/screen.h"
 #include "editor_state.h"
 #include "qvf/font.h"
 #include "qvf/present.h"
 #include "qvf/qvf_fixtures.h"
 #include "qvf/view.h"
+
+#include <math.h>
 
 namespace {
 
@@ -310,20 +312,38 @@ protected:
 TEST_F(ScreenOnTheWindow, FramesWithoutAnEventShowWhatAFreshFrameShows)
 {
     test_fill(face(1), 0, 0, 64, 58, test_rgba(0, 0, 255));
-    point_at(10, 10);
-    tick();
-    const std::vector<uint32_t> fresh = frame(true);
-    ASSERT_FALSE(fresh.empty());
-    // Nothing changed: the frame that keeps the window's picture now and then.
-    EXPECT_EQ(pixels_apart(frame(false), fresh), 0) << "a frame with nothing changed";
-    EXPECT_EQ(pixels_apart(frame(false), fresh), 0) << "a second one";
+    // Twice the virtual size, and a size where the magnifier's edges fall
+    // between window pixels.
+    for (const float scale : {2.0f, 1.85f}) {
+        SCOPED_TRACE(scale);
+        al_identity_transform(&qvf_current_transform);
+        al_scale_transform(&qvf_current_transform, scale, scale);
+        point_at(10, 10);
+        tick();
+        const std::vector<uint32_t> fresh = frame(true);
+        ASSERT_FALSE(fresh.empty());
+        // Nothing changed: the frame that keeps the window's picture now and then.
+        EXPECT_EQ(pixels_apart(frame(false), fresh), 0) << "a frame with nothing changed";
+        EXPECT_EQ(pixels_apart(frame(false), fresh), 0) << "a second one";
 
-    // The pointer alone moved on: only the magnifier changes.
-    point_at(11, 12);
-    tick();
-    const std::vector<uint32_t> moved = frame(false);
-    EXPECT_EQ(pixels_apart(moved, frame(true)), 0) << "a frame for a pointer move against one drawn afresh";
-    EXPECT_EQ(pixels_apart(frame(false), moved), 0) << "then nothing changed";
+        // The pointer alone moved on: only the magnifier's part of the window
+        // is drawn, whatever that part held before.
+        const int left = static_cast<int>(floorf(APP_MAGNIFIER_X * scale)) - 1;
+        const int top = static_cast<int>(floorf(APP_MAGNIFIER_Y * scale)) - 1;
+        const int right = static_cast<int>(ceilf((APP_MAGNIFIER_X + APP_MAGNIFIER_SIZE) * scale)) + 1;
+        const int bottom = static_cast<int>(ceilf((APP_MAGNIFIER_Y + APP_MAGNIFIER_SIZE) * scale)) + 1;
+        al_set_target_backbuffer(display);
+        ALLEGRO_TRANSFORM identity;
+        al_identity_transform(&identity);
+        al_use_transform(&identity);
+        al_set_clipping_rectangle(0, 0, al_get_display_width(display), al_get_display_height(display));
+        al_draw_filled_rectangle(left, top, right, bottom, al_map_rgb(255, 0, 255));
+        point_at(11, 12);
+        tick();
+        const std::vector<uint32_t> moved = frame(false);
+        EXPECT_EQ(pixels_apart(moved, frame(true)), 0) << "a frame for a pointer move against one drawn afresh";
+        EXPECT_EQ(pixels_apart(frame(false), moved), 0) << "then nothing changed";
+    }
 }
 
 TEST(WindowTitle, FileNameAndModificationMarker)
