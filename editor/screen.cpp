@@ -337,24 +337,16 @@ static void magnifier_window_rect(ALLEGRO_BITMAP *window, int *x, int *y, int *w
 }
 
 // A frame in which only the magnifier changed, on a window that shows the
-// last frame and can show a part of a frame: the still parts around the
-// magnifier and the magnifier, shown alone. The magnifier's opaque checks
-// cover its square whole, so of the still parts only a frame along the
-// edges of the region is copied: the pixel outside the square and the two
-// inside its edges, where an edge falls between window pixels.
+// last frame and can show a part of a frame: the still parts under the
+// magnifier and the magnifier, shown alone.
 static void render_magnifier_region(APP_STATE *app, ALLEGRO_BITMAP *window)
 {
     int x, y, w, h;
     magnifier_window_rect(window, &x, &y, &w, &h);
     int cx, cy, cw, ch;
     al_get_clipping_rectangle(&cx, &cy, &cw, &ch);
-    const int edge = std::min(3, std::min(w, h) / 2);
-    const int strips[4][4] = {
-        {x, y, w, edge}, {x, y + h - edge, w, edge}, {x, y, edge, h}, {x + w - edge, y, edge, h}};
-    for (const auto &strip : strips) {
-        al_set_clipping_rectangle(strip[0], strip[1], strip[2], strip[3]);
-        render_from_still_cache();
-    }
+    al_set_clipping_rectangle(x, y, w, h);
+    render_from_still_cache();
     al_set_clipping_rectangle(cx, cy, cw, ch);
     render_magnifier(app);
     qvf_show_only_region(x, y, w, h);
