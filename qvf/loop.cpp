@@ -119,30 +119,31 @@ void tick_and_draw(void)
         qvf_render(true);
 }
 
+// When the last tick run for pointer moves at rest ended.
+double last_pointer_tick = 0;
+
 // A pointer move that the program draws for itself, come while it is at rest:
 // the move and any like it queued behind it come to the state, one tick lets
 // the program see where the pointer is now, and the frame it may ask for is
 // drawn, all without waking the timer. A mouse may report a thousand moves a
-// second: those coming sooner than a tick after the last frame are gathered
-// until then, so that a moving pointer brings no more frames than the ticks
-// would. Any other event ends the wait.
+// second: those coming sooner than a tick after the last such tick are
+// gathered until then, this thread sleeping meanwhile, so that a moving
+// pointer brings no more ticks or frames than the timer would, and its moves
+// and any other input wait no longer than they would for the timer's tick
+// (and never more than a tenth of a second, however slow the timer).
 void follow_pointer_at_rest(ALLEGRO_EVENT *event)
 {
     dispatch(event);
-    const double due = last_frame_time + al_get_timer_speed(qvf_timer);
-    for (;;) {
-        ALLEGRO_EVENT next;
-        while (al_peek_next_event(qvf_queue, &next) && qvf_pointer_move_left_to_program(&next)) {
-            al_drop_next_event(qvf_queue);
-            dispatch(&next);
-        }
-        if (!al_is_event_queue_empty(qvf_queue))
-            break;
-        const double wait = due - al_get_time();
-        if (wait <= 0 || !al_wait_for_event_timed(qvf_queue, nullptr, static_cast<float>(wait)))
-            break;
+    const double wait = last_pointer_tick + al_get_timer_speed(qvf_timer) - al_get_time();
+    if (wait > 0)
+        al_rest(std::min(wait, 0.1));
+    ALLEGRO_EVENT next;
+    while (al_peek_next_event(qvf_queue, &next) && qvf_pointer_move_left_to_program(&next)) {
+        al_drop_next_event(qvf_queue);
+        dispatch(&next);
     }
     tick_and_draw();
+    last_pointer_tick = al_get_time();
 }
 
 } // namespace
