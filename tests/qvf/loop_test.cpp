@@ -86,6 +86,11 @@ protected:
         return true;
     }
 
+    // Runs the loop, with ticks every `seconds`, for a program that follows
+    // the pointer itself (pointer_logic) and is at rest, as `idle` says,
+    // which also sends the moves.
+    void run_following_the_pointer(double seconds, QVF_IDLE_PROC idle);
+
     void emit(int count)
     {
         for (int i = 0; i < count; i++) {
@@ -389,9 +394,9 @@ void pointer_logic(void *data)
     }
 }
 
-TEST_F(Loop, AtRestAPointerMoveTheProgramFollowsIsSeenAtOnceWithoutTheTimer)
+void Loop::run_following_the_pointer(double seconds, QVF_IDLE_PROC idle)
 {
-    ASSERT_TRUE(tick_every(0.002));
+    ASSERT_TRUE(tick_every(seconds));
     const double interval = qvf_redraw_interval;
     const bool moves_redraw = qvf_pointer_moves_redraw;
     qvf_redraw_interval = 0;
@@ -399,15 +404,20 @@ TEST_F(Loop, AtRestAPointerMoveTheProgramFollowsIsSeenAtOnceWithoutTheTimer)
     qvf_redraw_ticks = 0;
     qvf_real_mouse_x = 0;
     pointer_seen = 0;
-    moves_sent = 0;
     move_source = &source;
-    qvf_idle_proc = at_rest_sending_moves;
+    qvf_idle_proc = idle;
     qvf_logic_proc = pointer_logic;
     qvf_run();
     al_stop_timer(qvf_timer);
     qvf_idle_proc = nullptr;
     qvf_redraw_interval = interval;
     qvf_pointer_moves_redraw = moves_redraw;
+}
+
+TEST_F(Loop, AtRestAPointerMoveTheProgramFollowsIsSeenAtOnceWithoutTheTimer)
+{
+    moves_sent = 0;
+    run_following_the_pointer(0.002, at_rest_sending_moves);
     EXPECT_EQ(trace, "(10)R(20)R(30)R") << "each move seen by a tick of its own while the timer was stopped, each "
                                             "followed by its frame";
 }
@@ -456,27 +466,13 @@ void timed_render(void *data)
 TEST_F(Loop, AtRestAPointerMovingFasterThanTheTicksBringsAFrameATickAtMost)
 {
     const double tick = 0.025;
-    ASSERT_TRUE(tick_every(tick));
-    const double interval = qvf_redraw_interval;
-    const bool moves_redraw = qvf_pointer_moves_redraw;
-    qvf_redraw_interval = 0;
-    qvf_pointer_moves_redraw = false;
-    qvf_redraw_ticks = 0;
-    qvf_real_mouse_x = 0;
-    pointer_seen = 0;
     fast_moves_started = false;
     last_move_sent = false;
     frame_times.clear();
-    move_source = &source;
-    qvf_idle_proc = at_rest_while_the_pointer_races;
-    qvf_logic_proc = pointer_logic;
     qvf_render_proc = timed_render;
-    qvf_run();
-    fast_mover.join();
-    al_stop_timer(qvf_timer);
-    qvf_idle_proc = nullptr;
-    qvf_redraw_interval = interval;
-    qvf_pointer_moves_redraw = moves_redraw;
+    run_following_the_pointer(tick, at_rest_while_the_pointer_races);
+    if (fast_mover.joinable())
+        fast_mover.join();
 
     EXPECT_EQ(pointer_seen, fast_moves) << "the last frame shows where the pointer stopped";
     EXPECT_EQ(trace.find("timer"), std::string::npos) << trace;
