@@ -119,15 +119,38 @@ protected:
 
     // Save As (Ctrl+A) through the GTK file chooser with a full path typed
     // into its name field, which has the focus when the chooser opens.
-    void save_as(const std::string &path)
+    // The chooser reads the typed folder while the path is typed; when it
+    // has read it only after the last key (on a busy machine), it adds to
+    // the name what the files shown there that begin with it have in common
+    // (`added`: "bob" becomes "bob.png"), and Return then brings GTK's own
+    // question about replacing that file, a window of the editor with an
+    // empty title. That question is cancelled and the addition taken off
+    // the end of the name again.
+    void save_as(const std::string &path, const std::string &added)
     {
+        static constexpr const char *chooser = "Save Avatar As";
         ctrl("a");
-        ASSERT_TRUE(test_wait_for_shown_window(child.pid, "Save Avatar As", true, 30)) << "the file chooser opens";
-        ASSERT_TRUE(test_wait_for_focus(child.pid, "Save Avatar As", 30)) << "the chooser takes the keyboard focus";
+        ASSERT_TRUE(test_wait_for_shown_window(child.pid, chooser, true, 30)) << "the file chooser opens";
+        ASSERT_TRUE(test_wait_for_focus(child.pid, chooser, 30)) << "the chooser takes the keyboard focus";
         run({"key", "--delay", "100", "ctrl+a"});
         run({"type", "--delay", "30", path});
-        run({"sleep", "0.3", "key", "Return"});
-        ASSERT_TRUE(test_wait_for_shown_window(child.pid, "Save Avatar As", false, 30)) << "the file chooser closes";
+        bool closed = false;
+        for (int attempt = 0; attempt < 2 && !closed; attempt++) {
+            run({"sleep", "0.3", "key", "Return"});
+            bool asked = false;
+            for (double waited = 0; waited < 30 && !closed && !asked; waited += 0.2) {
+                closed = test_wait_for_shown_window(child.pid, chooser, false, 0.1);
+                asked = !closed && test_wait_for_focus(child.pid, "", 0.1);
+            }
+            if (!asked)
+                break;
+            run({"key", "Escape"});
+            ASSERT_TRUE(test_wait_for_focus(child.pid, chooser, 30)) << "the chooser has the keyboard again";
+            std::vector<std::string> keys{"key", "--delay", "100", "End"};
+            keys.insert(keys.end(), added.size(), "BackSpace");
+            run(keys);
+        }
+        ASSERT_TRUE(closed) << "the file chooser closes";
     }
 
     TestRGBA pixel_of(const std::string &path, int px, int py)
@@ -154,7 +177,7 @@ TEST_F(SaveEndToEnd, SaveAsOntoAnExistingAvatarAsksFirst)
     draw_dot();
     ASSERT_TRUE(retitled("*Untitled"));
 
-    save_as(file("bob"));
+    save_as(file("bob"), ".png");
     ASSERT_TRUE(question_shown()) << "replacing bob.png is asked about";
     answer(false);
     EXPECT_TRUE(retitled("*Untitled", 5)) << "No: still untitled and unsaved";
@@ -162,7 +185,7 @@ TEST_F(SaveEndToEnd, SaveAsOntoAnExistingAvatarAsksFirst)
     EXPECT_EQ(test_read_file(file("bob.ini")), "[Tags]\nname=Old Bob\n");
     EXPECT_EQ(test_dir_entries(dir), (std::set<std::string>{"bob.png", "bob.ini"}));
 
-    save_as(file("bob"));
+    save_as(file("bob"), ".png");
     ASSERT_TRUE(question_shown());
     answer(true);
     ASSERT_TRUE(retitled("bob.png")) << "Yes: saved under the name";
