@@ -38,3 +38,6 @@ for what in "first screen" "idle" "pointer moving"; do
   done
   echo "$row"
 done
+echo
+echo "Each run (rounds in order):"
+cat "$out/runs"
