@@ -241,12 +241,15 @@ protected:
     ALLEGRO_DISPLAY *display = nullptr;
     ALLEGRO_DISPLAY *saved_display = nullptr;
     ALLEGRO_TRANSFORM saved_transform;
+    int saved_display_flags = 0, saved_bitmap_flags = 0;
 
     void SetUp() override
     {
         EditorState::SetUp();
         saved_display = qvf_display;
         saved_transform = qvf_current_transform;
+        saved_display_flags = al_get_new_display_flags();
+        saved_bitmap_flags = al_get_new_bitmap_flags();
         al_set_new_display_flags(0);
         display = al_create_display(2 * APP_VIRTUAL_WIDTH, 2 * APP_VIRTUAL_HEIGHT);
         ASSERT_NE(display, nullptr) << "these tests need an X display";
@@ -268,6 +271,8 @@ protected:
         qvf_display = saved_display;
         qvf_current_transform = saved_transform;
         al_destroy_display(display);
+        al_set_new_display_flags(saved_display_flags);
+        al_set_new_bitmap_flags(saved_bitmap_flags);
     }
 
     // A frame on the window, after a tick that did (or did not) bring it for
