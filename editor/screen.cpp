@@ -33,7 +33,8 @@ SCREEN_SOURCE drawn_from;
 
 // Everything on the window but the magnifier and the dialogs, the size of
 // the window, made when the pointer alone moved on; it holds what
-// drawn_from.app shows when `still_cached`.
+// drawn_from.app shows when `still_cached`. Only the magnifier's square is
+// ever shown from it.
 ALLEGRO_BITMAP *still_cache = nullptr;
 bool still_cached = false;
 // The last frame was drawn on the window, with no dialog.
@@ -360,31 +361,29 @@ void app_render(void *data)
         target && qvf_display && target == al_get_backbuffer(qvf_display) && qvgui_get_active_dialogs() == 0;
     // The still parts are as the last frame on the window drew them when
     // only the pointer moved on since (or nothing changed) and no event came.
-    // While the window settles they are drawn afresh: the kept copy is a
-    // texture, where a few edges of the face labels fall a pixel apart from
-    // the window's own drawing, and the first screen must not change once
-    // shown.
     const bool still_unchanged = window && drawn_on_window && !frame_for_event && qvf_redraw_ticks == 0 &&
                                  qvf_settle_ticks == 0 && app_redraw_needed(app) != APP_REDRAW_ALL;
     drawn_on_window = window;
-    if (!still_unchanged) {
+    if (!still_unchanged)
         still_cached = false;
-        render_still(app);
-    } else {
+    // Then, when only the magnifier changed, just its square is drawn, over
+    // the kept copy, and shown. Every other frame is drawn afresh, the one
+    // that keeps the window's picture too: the kept copy is a texture, where
+    // a few edges of the face labels can fall a pixel apart from the same
+    // drawing on the window itself, and the picture must not change while
+    // nothing does.
+    if (still_unchanged && app->avatar && app_redraw_needed(app) == APP_REDRAW_POINTER &&
+        qvf_can_show_region(qvf_display)) {
         if (!still_cached || !still_cache_fits(target))
             still_cached = render_still_cache(app, target);
-        if (still_cached && app->avatar && app_redraw_needed(app) == APP_REDRAW_POINTER &&
-            qvf_can_show_region(qvf_display)) {
+        if (still_cached) {
             render_magnifier_region(app, target);
             qvgui_render();
             take_screen_source(app, &drawn_from);
             return;
         }
-        if (still_cached)
-            render_from_still_cache();
-        else
-            render_still(app);
     }
+    render_still(app);
     if (app->avatar)
         render_magnifier(app);
     qvgui_render();

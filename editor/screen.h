@@ -30,7 +30,7 @@ bool app_screen_changed(const APP_STATE *app);
 // Asks the framework for a frame after this tick when app_screen_changed.
 void app_request_frame_if_changed(const APP_STATE *app);
 // Called at the start of every tick: notes whether the frames that follow are
-// the framework's, after an event. Only frames that are not, and whose state
-// is the last frame's, draw the window from the kept copy of its still parts
-// plus the magnifier, instead of everything.
+// the framework's, after an event. Only frames that are not, and in which
+// the magnifier alone changed, draw just the magnifier's square, over a kept
+// copy of the still parts, instead of everything.
 void app_note_tick(void);
