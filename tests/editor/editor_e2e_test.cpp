@@ -246,37 +246,48 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
 }
 
 // Nothing happening, the editor still draws its window now and then (the
-// frame that keeps its picture); that frame must show exactly what the frames
-// drawn for the last input showed, the face labels too.
+// frame that keeps its picture); that frame must show exactly what the last
+// frames showed: those drawn for input (the face labels too), and those that
+// drew only the magnifier's square when the pointer moved on over the canvas.
 TEST_F(EditorEndToEnd, TheWindowKeepsItsPictureWhileNothingHappens)
 {
     const std::string dir = test_make_temp_dir("e2e-still"), home = test_make_temp_dir("e2e-still-home");
     child = test_start_editor({}, dir, home);
     ASSERT_TRUE(test_wait_for_window(child.pid, title, 816, 848, 60));
     ASSERT_TRUE(test_wait_for_placed_window(child.pid, title, 816, 848, &ox, &oy, 20));
-    TestDrawingWatch watch;
-    ASSERT_TRUE(test_watch_drawing(ox, oy, zoom * 408, zoom * 424, &watch)) << "the X server reports drawing";
-
-    // Input: the pointer over the canvas and off the window again.
-    run({"mousemove", sx(60), sy(T + 60), "sleep", "0.1", "mousemove", "0", "0", "sleep", "0.1"});
-    bool quiet = test_wait_for_no_drawing(&watch, 0.5, 30);
-    TestScreenGrab after_input;
-    const bool grabbed = quiet && test_grab_screen(ox, oy, zoom * 408, zoom * 424, &after_input);
-    const bool kept = grabbed && test_wait_for_drawing(&watch, 30);
-    quiet = kept && test_wait_for_no_drawing(&watch, 0.5, 30);
-    test_stop_watching_drawing(&watch);
-    ASSERT_TRUE(grabbed) << "the frames for the input came to an end";
-    ASSERT_TRUE(kept) << "a frame with nothing happening";
-    ASSERT_TRUE(quiet);
-    ASSERT_TRUE(test_grab_screen(ox, oy, zoom * 408, zoom * 424, &screen));
-    int apart = 0, first = -1;
-    for (size_t i = 0; i < screen.rgb.size(); i++)
-        if (screen.rgb[i] != after_input.rgb[i]) {
-            if (first < 0)
-                first = static_cast<int>(i);
-            apart++;
-        }
-    EXPECT_EQ(apart, 0) << "pixels changed, the first at " << first % screen.width << "," << first / screen.width;
+    struct {
+        const char *last;
+        std::vector<std::string> moves;
+    } cases[] = {
+        {"the pointer left the window", {"mousemove", sx(60), sy(T + 60), "sleep", "0.1", "mousemove", "0", "0"}},
+        {"the pointer moved on over the canvas", {"mousemove", sx(60), sy(T + 60), "sleep", "0.3", "mousemove",
+                                                  sx(73), sy(T + 67)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.last);
+        TestDrawingWatch watch;
+        ASSERT_TRUE(test_watch_drawing(ox, oy, zoom * 408, zoom * 424, &watch)) << "the X server reports drawing";
+        run(c.moves);
+        bool quiet = test_wait_for_no_drawing(&watch, 0.5, 30);
+        TestScreenGrab before;
+        const bool grabbed = quiet && test_grab_screen(ox, oy, zoom * 408, zoom * 424, &before);
+        const bool kept = grabbed && test_wait_for_drawing(&watch, 30);
+        quiet = kept && test_wait_for_no_drawing(&watch, 0.5, 30);
+        test_stop_watching_drawing(&watch);
+        ASSERT_TRUE(grabbed) << "the frames for the moves came to an end";
+        ASSERT_TRUE(kept) << "a frame with nothing happening";
+        ASSERT_TRUE(quiet);
+        ASSERT_TRUE(test_grab_screen(ox, oy, zoom * 408, zoom * 424, &screen));
+        int apart = 0, first = -1;
+        for (size_t i = 0; i < screen.rgb.size(); i++)
+            if (screen.rgb[i] != before.rgb[i]) {
+                if (first < 0)
+                    first = static_cast<int>(i);
+                apart++;
+            }
+        EXPECT_EQ(apart, 0) << "pixels changed, the first at " << first % screen.width << ","
+                            << first / screen.width;
+    }
 }
 
 // Attaching the menu bar takes rows from the drawing area, late when the
