@@ -9,6 +9,7 @@
 #include "qvgui/qvgui.h"
 #include "support/run_program.h"
 #include "tests/editor/avatar_files.h"
+#include "tests/editor/chooser_driver.h"
 #include "support/test_support.h"
 #include "support/x11_window.h"
 #include "support/x_session.h"
@@ -258,11 +259,12 @@ TEST_F(DialogsEndToEnd, AboutBoxAndTagsSavedThroughTheFileChooser)
     EXPECT_TRUE(retitled("*Untitled")) << "changed tags are an unsaved change";
 
     choose(ui_menu_proc_file_save_as);
-    ASSERT_TRUE(test_wait_for_titled_window(child.pid, "Save Avatar As", 60)) << "the file chooser opens";
+    ASSERT_TRUE(test_wait_for_shown_window(child.pid, "Save Avatar As", true, 60)) << "the file chooser opens";
+    ASSERT_TRUE(test_wait_for_focus(child.pid, "Save Avatar As", 60)) << "and takes the keyboard";
     const std::string base = dir + "/zoe";
     run({"key", "--delay", "100", "ctrl+a"});
     run({"type", "--delay", "30", base});
-    run({"sleep", "0.3", "key", "Return"});
+    ASSERT_TRUE(enter_in_chooser(x, child.pid, "Save Avatar As")) << "Return closes the chooser";
     for (int i = 0; i < 600 && !al_filename_exists((base + ".qva").c_str()); i++)
         usleep(100000);
     ASSERT_TRUE(al_filename_exists((base + ".ini").c_str())) << "Save As wrote the tag file";

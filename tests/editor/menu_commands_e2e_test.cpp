@@ -6,6 +6,7 @@
 // Manual runs a recording xdg-open put first on the editor's PATH.
 // (Edit Tags, Save As of tags and About are chosen in dialogs_e2e_test.cpp.)
 #include "tests/editor/avatar_files.h"
+#include "tests/editor/chooser_driver.h"
 #include "tests/editor/saved_avatar_session.h"
 
 #include <limits.h>
@@ -180,16 +181,9 @@ protected:
         run({"type", "--delay", "30", file});
         enter_in_chooser(chooser);
     }
-    // Return in the chooser until it closes: a completion list the chooser
-    // shows under its field while it reads the folder takes a Return itself.
     void enter_in_chooser(const char *chooser)
     {
-        bool closed = false;
-        for (int attempt = 0; attempt < 5 && !closed; attempt++) {
-            key("Return");
-            closed = test_wait_for_shown_window(child.pid, chooser, false, 10);
-        }
-        ASSERT_TRUE(closed) << chooser << " closes";
+        ASSERT_TRUE(::enter_in_chooser(x, child.pid, chooser)) << chooser << " closes";
     }
 
     // Waits until the file at `p` was written after `before` (its
