@@ -38,6 +38,8 @@ bool same_color(ALLEGRO_COLOR a, ALLEGRO_COLOR b);
 // Fills the run of `src` pixels through (x, y) of row y with `color` and
 // records it in the run table. Returns the first column after the border
 // pixel that ended the run, or x + 1 when (x, y) does not have colour `src`.
+// Called by flood_fill only, while it holds the bitmap locked as the target,
+// with its source and fill colours.
 int flooder(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR src, ALLEGRO_COLOR color);
 
 // Makes the run table hold at least `size` bytes, keeping its contents.

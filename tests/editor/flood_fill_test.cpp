@@ -114,8 +114,8 @@ const FillCase fill_cases[] = {
      {"...", "..."}},
 };
 
-// The fill compares whole words for the 8-bit RGBA formats and colours for
-// the others; both must fill the same pixels.
+// The fill compares whole pixel values for the 8-bit RGBA formats and
+// colours for the others; both must fill the same pixels.
 const int formats[] = {ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE,
                        ALLEGRO_PIXEL_FORMAT_RGBA_4444, ALLEGRO_PIXEL_FORMAT_ABGR_F32};
 
@@ -275,9 +275,9 @@ TEST(FloodFill, AgreesWithAPlainSearchOnAMaze)
     }
 }
 
-// Pictures whose widths fall either side of 64 and 1024 pixels, one pixel
-// wide or high, with starts at their edges and corners: the fill agrees with
-// a plain search, and the run table holds exactly the filled runs.
+// Pictures of many widths, one pixel wide or high, with starts at their edges
+// and corners: the fill agrees with a plain search, and the run table holds
+// exactly the filled runs.
 TEST(FloodFill, AgreesWithAPlainSearchAcrossWidthsAndEdges)
 {
     struct Shape {
@@ -313,8 +313,8 @@ TEST(FloodFill, AgreesWithAPlainSearchAcrossWidthsAndEdges)
 }
 
 // One long row, filled from either end, and a row whose open stretch starts
-// and ends far from the start pixel: the fill walks across many words and
-// blocks of the row in both directions.
+// and ends far from the start pixel: the fill scans the row in both
+// directions.
 TEST(FloodFill, FillsLongRowsFromEitherEnd)
 {
     const int w = 3000;
@@ -334,12 +334,10 @@ TEST(FloodFill, FillsLongRowsFromEitherEnd)
     }
 }
 
-// Two open rows of whole words (and whole blocks of words) with a wall
-// between them that has one door: filled from either end of either row, a
-// stretch runs through whole words to the far edge, and the fill must look
-// along all of it to find the door, at the edges or either side of a word's
-// end.
-TEST(FloodFill, FindsADoorAtTheEndOfAStretchThroughWholeWords)
+// Two open rows with a wall between them that has one door: filled from
+// either end of either row, a stretch runs to the far edge, and the fill must
+// look along all of it to find the door, at the edges or anywhere between.
+TEST(FloodFill, FindsADoorAnywhereAlongALongStretch)
 {
     const struct {
         int w, door;
@@ -356,9 +354,9 @@ TEST(FloodFill, FindsADoorAtTheEndOfAStretchThroughWholeWords)
 }
 
 // Long stretches found from long stretches: where a stretch reaches past the
-// one it was found from, on either side or through another word, the fill
-// looks back along the part that reaches past and finds the region beyond
-// the wall; where it lies within, there is nothing to find.
+// one it was found from, on either side, the fill looks back along the part
+// that reaches past and finds the region beyond the wall; where it lies
+// within, there is nothing to find.
 TEST(FloodFill, LooksBackAlongAStretchWiderThanTheOneItCameFrom)
 {
     const struct {
@@ -445,6 +443,27 @@ TEST(FloodFill, RowsNeverReachedKeepEmptyEntries)
     EXPECT_EQ(flood_scratch[2].flags, FLOOD_SEGMENT_USED);
     EXPECT_EQ(picture_of(b), (std::vector<std::string>{"...", "###", "RRR"}));
     al_destroy_bitmap(b);
+}
+
+// The filled pixels get exactly the colour's four bytes, half-transparent
+// ones included, in every format that holds them.
+TEST(FloodFill, WritesTheColourAsItIs)
+{
+    const ALLEGRO_COLOR color = al_map_rgba(123, 45, 67, 89);
+    for (int format : {ALLEGRO_PIXEL_FORMAT_ARGB_8888, ALLEGRO_PIXEL_FORMAT_RGBA_8888, ALLEGRO_PIXEL_FORMAT_ABGR_8888,
+                       ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE, ALLEGRO_PIXEL_FORMAT_ABGR_F32}) {
+        ALLEGRO_BITMAP *b = make_bitmap({"..#", ".##", "#.."}, format);
+        flood_fill(b, 1, 0, color);
+        const TestRGBA filled = test_pixel(b, 0, 1), wall = test_pixel(b, 2, 0), beyond = test_pixel(b, 2, 2);
+        EXPECT_EQ(filled.r, 123) << "format " << format;
+        EXPECT_EQ(filled.g, 45) << "format " << format;
+        EXPECT_EQ(filled.b, 67) << "format " << format;
+        EXPECT_EQ(filled.a, 89) << "format " << format;
+        EXPECT_EQ(char_of(wall), '#') << "format " << format;
+        EXPECT_EQ(char_of(beyond), '.') << "format " << format;
+        EXPECT_EQ(char_of(test_pixel(b, 1, 0)), '?') << "format " << format << ": the start pixel is filled";
+        al_destroy_bitmap(b);
+    }
 }
 
 TEST(FloodFill, SameColorComparesEightBitChannels)
