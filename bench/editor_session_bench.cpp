@@ -1,27 +1,32 @@
 // The real editor as a user meets it, run on the X server named by DISPLAY
 // (e.g. under xvfb-run): how long from exec until its first screen is
-// complete, and how much processor time it takes while its window is open
-// and nothing happens and while the pointer circles over the canvas.
+// complete, against a plain Allegro program that only shows a window like
+// the editor's (plain_window, built beside this benchmark), and how much
+// processor time the editor takes while its window is open and nothing
+// happens and while the pointer circles over the canvas.
 //
 // Start-up: the time from exec to the last change of the program's window
 // before it stays still for a second (the X server reports drawing through
 // the Damage extension; the window's pixels are then compared with the last
 // ones seen, at most every 20 ms, so drawing the same picture again is not a
 // change; a change is dated by the last drawing reported before the read
-// that found it), printed beside the time of a bare
-// `--version` run of the same program (exec to exit) and as a ratio to it.
-// CPU: the program's user and system time over 20 s, as a share of one core.
-// Each figure is the median of the runs (3 by default, `--runs N`).
+// that found it). The program and the plain window take turns, one start
+// each per round (which goes first alternates), and the program's figure is
+// printed as a ratio to the plain window's.
+// CPU: the program's user and system time over 20 s, as a share of one core
+// (`--seconds 0` leaves it out).
+// Each figure is the median of the rounds (3 by default, `--runs N`).
 //
 // Usage: editor_session_bench [--runs N] [--seconds S] [--trace] [program [args...]]
-// With --trace the program's standard error is kept and PLD_START_TRACE is
+// With --trace the programs' standard error is kept and PLD_START_TRACE is
 // set to the time of the exec, so the editor's start-up steps are printed on
 // the same clock as the figures here.
 // Without a program the built editor is measured; another program (another
-// pixel editor, for a comparison) is measured the same way, its window found
-// by its process id, and its start-up ratio left out.
-// Goals for the editor: first complete screen within 250 ms of exec; idle
-// under 1 % of a core; pointer moving over the canvas at most 5 %.
+// build of the editor, or another pixel editor for a comparison) is measured
+// the same way, its window found by its process id.
+// Goals for the editor: first complete screen within 1.3 times the plain
+// window's; idle under 1 % of a core; pointer moving over the canvas at most
+// 5 %.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -259,15 +264,6 @@ Session start_and_settle(Display *display, int damage_event, const std::vector<s
     return s;
 }
 
-// Exec to exit of the program with --version.
-double version_ms(const std::vector<std::string> &program, const std::string &dir)
-{
-    const Clock::time_point exec = Clock::now();
-    pid_t pid = start({program[0], "--version"}, dir, true);
-    waitpid(pid, nullptr, 0);
-    return ms_between(exec, Clock::now());
-}
-
 // CPU share of one core used by `pid` over `seconds`, with the pointer
 // circling (radius 60 pixels, 100 moves a second) around the middle of the
 // window when `circle`.
@@ -356,42 +352,57 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<double> first_screen, versions, idle, moving;
+    const std::vector<std::string> plain{PLD_PLAIN_WINDOW_EXE};
+    std::vector<double> first_screen, plain_screen, idle, moving;
     for (int run = 0; run < runs; run++) {
-        if (ours)
-            versions.push_back(version_ms(program, dir));
-        Session s = start_and_settle(display, damage_event, program, dir, 10);
-        if (s.first_screen_ms < 0) {
-            printf("run %d: the screen never changed\n", run + 1);
-            stop(s.pid);
+        Session s, p;
+        for (int turn = 0; turn < 2; turn++) {
+            if ((turn == 0) == (run % 2 == 0)) {
+                p = start_and_settle(display, damage_event, plain, dir, 10);
+                stop(p.pid);
+            } else {
+                s = start_and_settle(display, damage_event, program, dir, 10);
+                if (seconds > 0 && s.first_screen_ms >= 0) {
+                    idle.push_back(cpu_share(display, s.pid, seconds, false));
+                    moving.push_back(cpu_share(display, s.pid, seconds, true));
+                }
+                stop(s.pid);
+            }
+        }
+        if (s.first_screen_ms < 0 || p.first_screen_ms < 0) {
+            printf("run %d: the screen never changed (%s)\n", run + 1, s.first_screen_ms < 0 ? "program" : "plain window");
             continue;
         }
         first_screen.push_back(s.first_screen_ms);
-        idle.push_back(cpu_share(display, s.pid, seconds, false));
-        moving.push_back(cpu_share(display, s.pid, seconds, true));
-        stop(s.pid);
-        printf("run %d: first screen %.0f ms, idle %.2f %%, pointer moving %.2f %%\n", run + 1, s.first_screen_ms,
-               idle.back(), moving.back());
+        plain_screen.push_back(p.first_screen_ms);
+        printf("run %d: first screen %.0f ms, plain window %.0f ms, ratio %.2f", run + 1, s.first_screen_ms,
+               p.first_screen_ms, s.first_screen_ms / p.first_screen_ms);
+        if (seconds > 0)
+            printf(", idle %.2f %%, pointer moving %.2f %%", idle.back(), moving.back());
+        printf("\n");
     }
     if (first_screen.empty())
         return 1;
-    printf("%s (median of %zu runs, %.0f s each for CPU):\n", program[0].c_str(), first_screen.size(), seconds);
-    const double start_ms = median(first_screen), idle_share = median(idle), moving_share = median(moving);
-    printf("  exec to complete first screen: %.0f ms", start_ms);
-    if (ours) {
-        const double v = median(versions);
-        printf(" (bare --version run %.0f ms, ratio %.1f)\n", v, start_ms / v);
-    } else {
+    printf("%s (median of %zu rounds", program[0].c_str(), first_screen.size());
+    if (seconds > 0)
+        printf(", %.0f s each for CPU", seconds);
+    printf("):\n");
+    const double start_ms = median(first_screen), plain_ms = median(plain_screen);
+    const double ratio = start_ms / plain_ms;
+    printf("  exec to complete first screen: %.0f ms; plain Allegro window %.0f ms; ratio %.2f", start_ms, plain_ms,
+           ratio);
+    if (ours)
+        printf(" (goal: 1.3x or less, %s)", ratio <= 1.3 ? "met" : "NOT met");
+    printf("\n");
+    if (seconds > 0) {
+        const double idle_share = median(idle), moving_share = median(moving);
+        printf("  CPU, window open and nothing happening: %.2f %% of a core", idle_share);
+        if (ours)
+            printf(" (goal: under 1 %%, %s)", idle_share < 1 ? "met" : "NOT met");
+        printf("\n  CPU, pointer circling over the window: %.2f %% of a core", moving_share);
+        if (ours)
+            printf(" (goal: at most 5 %%, %s)", moving_share <= 5 ? "met" : "NOT met");
         printf("\n");
-    }
-    printf("  CPU, window open and nothing happening: %.2f %% of a core\n", idle_share);
-    printf("  CPU, pointer circling over the window: %.2f %% of a core\n", moving_share);
-    if (ours) {
-        printf("  goal: first complete screen within 250 ms of exec: %.0f ms, %s\n", start_ms,
-               start_ms <= 250 ? "met" : "NOT met");
-        printf("  goal: idle under 1 %% of a core: %.2f %%, %s\n", idle_share, idle_share < 1 ? "met" : "NOT met");
-        printf("  goal: pointer moving at most 5 %% of a core: %.2f %%, %s\n", moving_share,
-               moving_share <= 5 ? "met" : "NOT met");
     }
     XCloseDisplay(display);
     nftw(

@@ -4,6 +4,8 @@
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_native_dialog.h>
 
+#include "qvf/qvf.h"
+
 struct QVF_FONT;
 struct QVGUI_THEME;
 struct QVGUI_DIALOG;
@@ -33,7 +35,8 @@ struct PELLO_AVATAR;
 // Keyboard, mouse, joystick, sound, aspect, recorded. Not touch input: the
 // editor reads no touches (the pointer is the mouse), and starting Allegro's
 // X11 touch input now and then crashed the program at start-up.
-#define APP_QVF_FLAGS 2127
+#define APP_QVF_FLAGS                                                                                      \
+    (QVF_USE_KEYBOARD | QVF_USE_MOUSE | QVF_USE_JOYSTICK | QVF_USE_SOUND | QVF_FORCE_ASPECT | QVF_RECORDED_FLAG)
 
 struct APP_STATE {
     int mode;

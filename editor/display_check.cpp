@@ -16,7 +16,7 @@ enum ServerCheck { SERVER_USABLE, SERVER_UNREACHABLE, SERVER_WITHOUT_GLX };
 // Without GLX no window can be made, and Allegro 5.2.8 does not find that out
 // cleanly: it reads the GLX version it could not get from uninitialised
 // memory and picks its way through the visual selection by it.
-static ServerCheck check_server(const char *name, void (*meanwhile)(void))
+static ServerCheck check_server(const char *name)
 {
     fflush(stdout);
     fflush(stderr);
@@ -30,8 +30,6 @@ static ServerCheck check_server(const char *name, void (*meanwhile)(void))
         XCloseDisplay(display);
         _exit(glx ? SERVER_USABLE : SERVER_WITHOUT_GLX);
     }
-    if (meanwhile)
-        meanwhile();
     if (pid < 0)
         return SERVER_USABLE;  // cannot tell: let the display creation decide
     int status = 0;
@@ -47,14 +45,14 @@ static ServerCheck check_server(const char *name, void (*meanwhile)(void))
     }
 }
 
-bool app_display_available(void (*meanwhile)(void))
+bool app_display_available(void)
 {
     const char *name = getenv("DISPLAY");
     if (!name || !name[0]) {
         printf("Error: pld-avatar-editor needs a display, but DISPLAY is not set\n");
         return false;
     }
-    switch (check_server(name, meanwhile)) {
+    switch (check_server(name)) {
     case SERVER_USABLE:
         return true;
     case SERVER_WITHOUT_GLX:

@@ -1,5 +1,4 @@
-// The check for an X server with OpenGL, made in a child process, and the
-// work this process does meanwhile.
+// The check for an X server with OpenGL, made in a child process.
 #include "editor/display_check.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +7,6 @@
 #include <string>
 
 namespace {
-
-int meanwhile_calls = 0;
-void count_call(void) { meanwhile_calls++; }
 
 // Runs the check with DISPLAY set to `display` (unset for null) and puts
 // DISPLAY back.
@@ -22,8 +18,7 @@ bool check_with(const char *display)
         setenv("DISPLAY", display, 1);
     else
         unsetenv("DISPLAY");
-    meanwhile_calls = 0;
-    const bool usable = app_display_available(count_call);
+    const bool usable = app_display_available();
     if (old)
         setenv("DISPLAY", kept.c_str(), 1);
     else
@@ -31,25 +26,19 @@ bool check_with(const char *display)
     return usable;
 }
 
-TEST(DisplayCheck, WorkMeanwhileRunsOnceWhenAServerIsAsked)
+TEST(DisplayCheck, OnlyAReachableServerWithGlxIsUsable)
 {
-    const struct {
-        const char *display;
-        int calls;
-    } cases[] = {
-        {nullptr, 0}, // nothing to ask: no child, nothing meanwhile
-        {"", 0},
-        {":65000", 1}, // asked, and unreachable
+    const char *const unusable[] = {
+        nullptr,  // DISPLAY unset
+        "",       // set but empty
+        ":65000", // no server there
     };
-    for (const auto &c : cases) {
-        EXPECT_FALSE(check_with(c.display)) << (c.display ? c.display : "(unset)");
-        EXPECT_EQ(meanwhile_calls, c.calls) << (c.display ? c.display : "(unset)");
-    }
+    for (const char *display : unusable)
+        EXPECT_FALSE(check_with(display)) << (display ? display : "(unset)");
     const char *display = getenv("DISPLAY");
     if (!display || !display[0])
         GTEST_SKIP() << "no X server to check against";
     EXPECT_TRUE(check_with(display)) << "the test's own server (run under Xvfb)";
-    EXPECT_EQ(meanwhile_calls, 1);
 }
 
 } // namespace
