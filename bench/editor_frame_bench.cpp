@@ -11,7 +11,10 @@
 // (LP_NUM_THREADS=0), so other work on the machine does not count.
 // Goal: a whole frame within one 60 Hz tick.
 #include "bench/bench_timing.h"
-#include "editor/app.h"
+#include "editor/app_state.h"
+#include "editor/screen/canvas.h"
+#include "editor/screen/screen.h"
+#include "editor/start/app.h"
 #include "qvf/qvf.h"
 
 #include <allegro5/allegro.h>

@@ -15,11 +15,11 @@
 // under 30 ms; the largest under 150 ms; every undo step within twice the
 // snapshot.
 #include "bench/bench_timing.h"
-#include "editor/app.h"
-#include "editor/avatar.h"
-#include "editor/commands.h"
-#include "editor/undo.h"
-#include "editor/undo_snapshot.h"
+#include "editor/app_state.h"
+#include "editor/commands/edit_commands.h"
+#include "editor/picture/avatar.h"
+#include "editor/picture/undo.h"
+#include "editor/picture/undo_snapshot.h"
 #include "qvf/qvf.h"
 
 #include <allegro5/allegro.h>

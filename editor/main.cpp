@@ -1,4 +1,4 @@
-#include "editor/app.h"
+#include "editor/start/app.h"
 
 int main(int argc, char **argv)
 {

@@ -5,7 +5,7 @@
 // Whatever loads must have four faces inside the image and terminated tags,
 // and must leave no resource records behind once destroyed.
 #include "core/palette_loaders.h"
-#include "editor/avatar.h"
+#include "editor/picture/avatar.h"
 #include "fuzz/support/memory_files.h"
 #include "qvf/animation.h"
 #include "qvf/resource.h"

@@ -5,7 +5,7 @@
 // offered for reuse each time. Input: one byte, then the file; when the
 // byte is odd, every whole chunk's checksum is put right first, so the
 // fuzzer gets past the checksums to the picture data itself.
-#include "editor/undo_snapshot.h"
+#include "editor/picture/undo_snapshot.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_image.h>

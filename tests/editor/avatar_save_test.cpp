@@ -1,7 +1,7 @@
 // Saving an avatar: every write checked, each file written beside its target
 // and renamed into place, and the image format chosen for odd extensions.
-#include "editor/avatar.h"
-#include "editor/file_replace.h"
+#include "editor/picture/avatar.h"
+#include "editor/picture/file_replace.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

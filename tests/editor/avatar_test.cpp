@@ -1,4 +1,4 @@
-#include "editor/avatar.h"
+#include "editor/picture/avatar.h"
 
 #include "core/palette_loaders.h"
 #include "qvf/animation.h"

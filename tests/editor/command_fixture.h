@@ -3,10 +3,10 @@
 // and configuration, a fresh undo history, and scripted file dialogs.
 #pragma once
 
-#include "editor/app.h"
-#include "editor/avatar.h"
-#include "editor/commands.h"
-#include "editor/undo.h"
+#include "editor/app_state.h"
+#include "editor/commands/file_commands.h"
+#include "editor/picture/avatar.h"
+#include "editor/picture/undo.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
 #include "qvgui/dialog.h"

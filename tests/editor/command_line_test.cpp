@@ -1,7 +1,7 @@
 // The command line: how arguments are read, and what the built program does
 // with each kind of command line, with and without an X server.
-#include "editor/app.h"
-#include "editor/command_line.h"
+#include "editor/app_state.h"
+#include "editor/start/command_line.h"
 #include "support/x_servers.h"
 #include "support/run_program.h"
 #include "support/test_support.h"

@@ -4,8 +4,8 @@
 // events for the dialog on top of the stack.
 #pragma once
 
-#include "editor/app.h"
-#include "editor/dialogs.h"
+#include "editor/app_state.h"
+#include "editor/commands/dialogs.h"
 #include "qvf/menu.h"
 #include "qvgui/qvgui.h"
 #include "tests/qvgui/element_fixtures.h"

@@ -6,10 +6,13 @@
 #include "tests/qvgui/element_fixtures.h"
 #include "tests/qvgui/player_driver.h"
 
-#include "editor/dialogs.h"
-#include "editor/input.h"
-#include "editor/layout.h"
-#include "editor/screen.h"
+#include "editor/commands/dialogs.h"
+#include "editor/screen/input.h"
+#include "editor/screen/layout.h"
+#include "editor/screen/screen.h"
+#include "editor/commands/edit_commands.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/help_commands.h"
 
 #include <gtest/gtest.h>
 

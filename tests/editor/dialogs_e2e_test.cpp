@@ -3,8 +3,10 @@
 // menu bar, the keyboard, the window manager's close button and the GTK file
 // chooser. With PLD_DIALOG_SHOTS set to a directory, the three dialogs are
 // saved there as dialog-about.png, dialog-tags.png and dialog-unsaved.png.
-#include "editor/app.h"
-#include "editor/dialogs.h"
+#include "editor/app_state.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/help_commands.h"
+#include "editor/commands/dialogs.h"
 #include "qvf/menu.h"
 #include "qvgui/qvgui.h"
 #include "support/run_program.h"

@@ -2,7 +2,8 @@
 // centring, the tag fields' limits and cutting tags to the avatar's fields.
 #include "tests/editor/dialog_fixture.h"
 
-#include "editor/avatar.h"
+#include "editor/picture/avatar.h"
+#include "editor/screen/input.h"
 #include "qvf/qvf.h"
 
 #include <gtest/gtest.h>

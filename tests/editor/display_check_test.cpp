@@ -1,5 +1,5 @@
 // The check for an X server with OpenGL, made in a child process.
-#include "editor/display_check.h"
+#include "editor/start/display_check.h"
 
 #include <gtest/gtest.h>
 

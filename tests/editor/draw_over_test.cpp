@@ -1,7 +1,7 @@
 // Laying a picture over another with straight alpha (app_draw_over), as a
 // floating selection is put down: on memory bitmaps and on the display's
 // own bitmaps, into a sub-bitmap (a face of a loaded avatar), clipped to it.
-#include "editor/paint.h"
+#include "editor/raster/paint.h"
 #include "support/test_support.h"
 
 #include <allegro5/allegro.h>

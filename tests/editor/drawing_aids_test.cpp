@@ -1,8 +1,8 @@
 // Picking a colour from the face (I or Alt held), mirror drawing (M), the
 // pixel grid (G) and replacing a colour (Shift + Fill), on memory bitmaps.
-#include "editor/canvas.h"
-#include "editor/commands.h"
-#include "editor/screen.h"
+#include "editor/app_state.h"
+#include "editor/start/config.h"
+#include "editor/screen/screen.h"
 #include "editor_state.h"
 #include "qvf/qvf_fixtures.h"
 #include "tests/editor/avatar_files.h"

@@ -1,4 +1,5 @@
 // Cut, Copy and Paste, with and without a selection.
+#include "editor/commands/edit_commands.h"
 #include "tests/editor/command_fixture.h"
 
 namespace {

@@ -4,10 +4,11 @@
 // and helpers that set the framework's pointer and buttons and run ticks.
 #pragma once
 
-#include "editor/app.h"
-#include "editor/avatar.h"
-#include "editor/layout.h"
-#include "editor/undo.h"
+#include "editor/app_state.h"
+#include "editor/screen/canvas.h"
+#include "editor/picture/avatar.h"
+#include "editor/screen/layout.h"
+#include "editor/picture/undo.h"
 #include "qvf/qvf.h"
 #include "support/test_support.h"
 

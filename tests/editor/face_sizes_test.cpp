@@ -1,7 +1,9 @@
 // Avatars whose faces are not 64 x 58: the tools never reach past the face
 // being edited, and the whole-face operations work on the whole face.
-#include "editor/canvas.h"
-#include "editor/commands.h"
+#include "editor/app_state.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/image_commands.h"
+#include "editor/screen/canvas.h"
 #include "editor_state.h"
 #include "tests/editor/avatar_files.h"
 #include "tests/editor/command_fixture.h"

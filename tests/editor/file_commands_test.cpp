@@ -4,7 +4,9 @@
 #include "tests/editor/command_fixture.h"
 
 #include "core/palette_loaders.h"
-#include "editor/screen.h"
+#include "editor/screen/screen.h"
+#include "editor/commands/file_commands.h"
+#include "editor/start/config.h"
 
 #include <signal.h>
 #include <sys/resource.h>

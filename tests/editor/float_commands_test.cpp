@@ -1,6 +1,10 @@
 // Commands that change the picture put a lifted selection down first, so its
 // later commit cannot paint the picture from before the command over their
 // result.
+#include "editor/commands/edit_commands.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/image_commands.h"
+#include "editor/screen/canvas.h"
 #include "tests/editor/command_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The scan-line flood fill: 4-way regions, outlines, erasing, sub-bitmaps,
 // in each pixel format it treats its own way.
-#include "editor/flood_fill.h"
+#include "editor/raster/flood_fill.h"
 #include "support/test_support.h"
 
 #include <allegro5/allegro.h>

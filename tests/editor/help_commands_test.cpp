@@ -1,5 +1,6 @@
 // Help > Manual opens the manual page with the desktop's handler; the page
 // itself covers the editor.
+#include "editor/commands/help_commands.h"
 #include "tests/editor/command_fixture.h"
 
 #include <sys/stat.h>

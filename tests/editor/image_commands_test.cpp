@@ -1,4 +1,7 @@
 // The whole-face operations and Load Image.
+#include "editor/commands/edit_commands.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/image_commands.h"
 #include "tests/editor/command_fixture.h"
 
 namespace {

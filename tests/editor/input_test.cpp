@@ -1,6 +1,6 @@
 // Interface mode: the shortcut rows that need no command, clicks on the tool
 // strip and the preview row, and the editor's event handler.
-#include "editor/input.h"
+#include "editor/screen/input.h"
 #include "editor_state.h"
 #include "qvgui/dialog.h"
 #include "qvgui/element_proc.h"

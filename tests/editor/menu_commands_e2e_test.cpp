@@ -5,6 +5,11 @@
 // canvas shows the face pixel for pixel) or from the files it wrote. Help >
 // Manual runs a recording xdg-open put first on the editor's PATH.
 // (Edit Tags, Save As of tags and About are chosen in dialogs_e2e_test.cpp.)
+#include "editor/commands/edit_commands.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/help_commands.h"
+#include "editor/commands/image_commands.h"
+#include "editor/commands/tool_commands.h"
 #include "tests/editor/avatar_files.h"
 #include "tests/editor/chooser_driver.h"
 #include "tests/editor/saved_avatar_session.h"

@@ -6,8 +6,8 @@
 // to show, and the choice for the menus to close.
 #pragma once
 
-#include "editor/app.h"
-#include "editor/commands.h"
+#include "editor/app_state.h"
+#include "editor/commands/menus.h"
 #include "qvf/menu.h"
 #include "support/x11_window.h"
 #include "support/x_session.h"

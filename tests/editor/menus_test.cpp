@@ -1,5 +1,11 @@
 // The editor's menu bar: its items in order with their ids, flags, commands
 // and update procedures, and the states the update procedures give them.
+#include "editor/commands/edit_commands.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/help_commands.h"
+#include "editor/commands/image_commands.h"
+#include "editor/commands/menus.h"
+#include "editor/commands/tool_commands.h"
 #include "tests/editor/command_fixture.h"
 
 #include <vector>

@@ -3,8 +3,8 @@
 // change nothing, every colour type and depth loads as stored, and a file
 // whose chunks claim more bytes than it holds is refused before anything is
 // decoded, costing no memory.
-#include "editor/avatar.h"
-#include "editor/image_files.h"
+#include "editor/picture/avatar.h"
+#include "editor/picture/image_files.h"
 #include "qvf/animation.h"
 #include "qvf/animation_file.h"
 #include "support/run_program.h"

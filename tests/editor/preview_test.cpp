@@ -1,5 +1,5 @@
 // The --make_preview command: the .qva of the Normal face beside the avatar.
-#include "editor/preview.h"
+#include "editor/picture/preview.h"
 
 #include "core/palette_loaders.h"
 #include "qvf/record.h"

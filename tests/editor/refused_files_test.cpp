@@ -4,7 +4,9 @@
 #include "tests/editor/avatar_files.h"
 #include "tests/editor/command_fixture.h"
 
-#include "editor/image_files.h"
+#include "editor/picture/image_files.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/image_commands.h"
 
 #include <sys/stat.h>
 

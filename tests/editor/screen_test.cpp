@@ -1,6 +1,6 @@
 // The editor screen drawn on a memory bitmap the size of the virtual screen
 // and on a real window, and the window title.
-#include "editor/screen.h"
+#include "editor/screen/screen.h"
 #include "editor_state.h"
 #include "qvf/font.h"
 #include "qvf/present.h"

@@ -1,7 +1,8 @@
 // The Select tool, lifting and dragging the floating selection, committing
 // it, and picking colours from the palette.
-#include "editor/canvas.h"
-#include "editor/input.h"
+#include "editor/app_state.h"
+#include "editor/screen/canvas.h"
+#include "editor/screen/input.h"
 #include "editor_state.h"
 
 namespace {

@@ -1,8 +1,10 @@
 // The shortcut rows that run commands, read from the key state at an
 // interface tick, and the snapshots strokes take.
-#include "editor/commands.h"
-#include "editor/input.h"
-#include "editor/undo.h"
+#include "editor/app_state.h"
+#include "editor/commands/edit_commands.h"
+#include "editor/commands/file_commands.h"
+#include "editor/screen/input.h"
+#include "editor/picture/undo.h"
 #include "editor_state.h"
 #include "qvgui/dialog.h"
 #include "qvgui/element_proc.h"

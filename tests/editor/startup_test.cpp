@@ -1,6 +1,7 @@
 // The editor's entry point: window sizing, a failed start-up and a whole run
 // from start to the window's close button.
-#include "editor/app.h"
+#include "editor/app_state.h"
+#include "editor/start/app.h"
 #include "qvf/qvf.h"
 #include "support/run_program.h"
 #include "support/test_support.h"

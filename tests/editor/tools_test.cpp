@@ -1,6 +1,6 @@
 // The drawing tools: which pixels each shape covers for drags in every
 // direction, the pencil, and Fill and Clear once per stroke.
-#include "editor/canvas.h"
+#include "editor/app_state.h"
 #include "editor_state.h"
 #include "qvf/animation.h"
 

@@ -1,6 +1,7 @@
 // Half-transparent pixels keep their four bytes through everything that
 // only moves the picture around: saving and opening, every undo and redo
 // step, and copying a selection.
+#include "editor/commands/edit_commands.h"
 #include "tests/editor/command_fixture.h"
 
 #include "qvf/animation.h"

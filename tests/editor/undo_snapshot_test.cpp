@@ -3,9 +3,9 @@
 // damaged or foreign file is never shown as a wrong picture: the snapshot
 // reader refuses it, and the general loader either reads it as the PNG it is
 // or refuses it too.
-#include "editor/undo_snapshot.h"
+#include "editor/picture/undo_snapshot.h"
 
-#include "editor/avatar.h"
+#include "editor/picture/avatar.h"
 #include "qvf/animation.h"
 #include "support/test_support.h"
 #include "tests/editor/command_fixture.h"

@@ -2,7 +2,9 @@
 // private directory each run keeps them in.
 #include "tests/editor/command_fixture.h"
 
-#include "editor/screen.h"
+#include "editor/screen/screen.h"
+#include "editor/commands/edit_commands.h"
+#include "editor/commands/file_commands.h"
 
 #include <fcntl.h>
 #include <spawn.h>

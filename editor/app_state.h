@@ -1,0 +1,106 @@
+// The editor's application state: the one record every editor callback gets,
+// its modes and tool numbering, and the virtual screen's size.
+#pragma once
+
+#include <allegro5/allegro.h>
+#include <allegro5/allegro_native_dialog.h>
+
+#include "qvf/qvf.h"
+
+struct QVF_FONT;
+struct QVGUI_THEME;
+struct QVGUI_DIALOG;
+struct PELLO_AVATAR;
+
+#define APP_MODE_UI 0
+#define APP_MODE_DRAW 1
+#define APP_MODE_FLOAT 2
+
+#define APP_TOOL_PENCIL 0
+#define APP_TOOL_LINE 1
+#define APP_TOOL_FILL 2
+#define APP_TOOL_RECTANGLE 3
+#define APP_TOOL_FILLED_RECTANGLE 4
+#define APP_TOOL_CLEAR 5
+#define APP_TOOL_CIRCLE 6
+#define APP_TOOL_FILLED_CIRCLE 7
+#define APP_TOOL_SELECT 8
+#define APP_TOOL_COUNT 9
+
+#define APP_UNSAVED_QUIT 0
+#define APP_UNSAVED_NEW 1
+#define APP_UNSAVED_OPEN 2
+
+#define APP_VIRTUAL_WIDTH 408
+#define APP_VIRTUAL_HEIGHT 424
+// Keyboard, mouse, joystick, sound, aspect, recorded. Not touch input: the
+// editor reads no touches (the pointer is the mouse), and starting Allegro's
+// X11 touch input now and then crashed the program at start-up.
+#define APP_QVF_FLAGS                                                                                      \
+    (QVF_USE_KEYBOARD | QVF_USE_MOUSE | QVF_USE_JOYSTICK | QVF_USE_SOUND | QVF_FORCE_ASPECT | QVF_RECORDED_FLAG)
+
+struct APP_STATE {
+    int mode;
+    ALLEGRO_BITMAP *canvas;
+    ALLEGRO_BITMAP *display_canvas;
+    ALLEGRO_BITMAP *clipboard;
+    ALLEGRO_BITMAP *float_bitmap;
+    ALLEGRO_BITMAP *float_background;
+    ALLEGRO_BITMAP *float_target;
+    int stroke_x, stroke_y;
+    ALLEGRO_COLOR stroke_color;
+    int select_top, select_left, select_right, select_bottom;
+    bool selection;
+    int float_top, float_left, float_right, float_bottom;
+    int modified;
+    ALLEGRO_PATH *file_path;
+    ALLEGRO_PATH *image_path;
+    ALLEGRO_MENU *file_menu, *edit_menu, *tool_menu;
+    int tool_menu_item[APP_TOOL_COUNT];
+    ALLEGRO_MENU *image_menu, *turn_menu, *shift_menu, *help_menu, *menu_bar;
+    int current_tool;
+    bool area_done;
+    ALLEGRO_COLOR left_color;
+    ALLEGRO_COLOR right_color;
+    ALLEGRO_COLOR hover_color;
+    // Mirror drawing (key M): every stroke is drawn a second time mirrored
+    // across the face's vertical centre line. Kept in the configuration.
+    bool mirror;
+    // The pixel grid over the enlarged canvas (key G). Kept in the
+    // configuration.
+    bool grid;
+    // The grid's lines for the whole enlarged canvas, made when first shown.
+    ALLEGRO_BITMAP *grid_bitmap;
+    // The stroke in progress is Fill with Shift held: it replaces the
+    // clicked colour over the whole face.
+    bool replace_stroke;
+    // A button went down to pick a colour from the face (key I or Alt held):
+    // no stroke starts until every button is up again.
+    bool pick_press;
+    int current_face;
+    QVF_FONT *label_font;
+    ALLEGRO_BITMAP *background_bitmap;
+    ALLEGRO_BITMAP *tool_bitmap[APP_TOOL_COUNT];
+    ALLEGRO_BITMAP *palette_frame_bitmap;
+    ALLEGRO_BITMAP *palette_bitmap;
+    QVGUI_THEME *box_theme, *button_theme, *listbox_theme;
+    QVGUI_DIALOG *about_dialog, *unsaved_dialog, *tags_dialog;
+    char tag_name[1024];
+    char tag_author[1024];
+    char tag_comment[1024];
+    int unsaved_action;
+    char credit_line[256];
+    PELLO_AVATAR *avatar;
+    // True when start-up ended on purpose before the editor ran (a
+    // command-line mode did its work, or the reason was already printed), so
+    // main must not report a start-up failure; main then exits with
+    // exit_status.
+    bool command_line_done;
+    int exit_status;
+    // A dialog was shown while a mouse button may have been held: the
+    // picture takes no press until every button has been released.
+    bool buttons_held_from_dialog;
+    // The avatar file named on the command line, absolute, for start-up to
+    // open; null when none was named. Allocated with al_malloc.
+    char *start_file;
+};

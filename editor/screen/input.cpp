@@ -1,0 +1,201 @@
+// Turning the framework's input state into editor actions, and the editor's
+// event handler in front of the framework's.
+#include "editor/screen/input.h"
+
+#include "editor/app_state.h"
+#include "editor/commands/edit_commands.h"
+#include "editor/commands/file_commands.h"
+#include "editor/commands/help_commands.h"
+#include "editor/commands/image_commands.h"
+#include "editor/screen/canvas.h"
+#include "editor/screen/palette.h"
+#include "editor/start/config.h"
+#include "editor/commands/dialogs.h"
+#include "editor/screen/layout.h"
+#include "editor/raster/paint.h"
+#include "editor/picture/undo.h"
+#include "qvf/qvf.h"
+#include "qvgui/dialog.h"
+#include "qvgui/player.h"
+
+namespace {
+
+enum ShortcutCtrl { WITHOUT_CTRL, WITH_CTRL };
+
+struct Shortcut {
+    int key;
+    ShortcutCtrl ctrl;
+    bool needs_avatar;
+    bool (*available)(void); // null: always
+    int (*command)(int id, void *data);
+};
+
+int previous_face(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    app->current_face = app->current_face > 0 ? app->current_face - 1 : 3;
+    app_unselect(app);
+    return 0;
+}
+
+int next_face(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    app->current_face = app->current_face < 3 ? app->current_face + 1 : 0;
+    app_unselect(app);
+    return 0;
+}
+
+int toggle_mirror(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    app->mirror = !app->mirror;
+    ui_save_config(app);
+    return 0;
+}
+
+int toggle_grid(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    app->grid = !app->grid;
+    ui_save_config(app);
+    return 0;
+}
+
+const Shortcut shortcuts[] = {
+    {ALLEGRO_KEY_N, WITH_CTRL, false, nullptr, ui_menu_proc_file_new},
+    {ALLEGRO_KEY_O, WITH_CTRL, false, nullptr, ui_menu_proc_file_open},
+    {ALLEGRO_KEY_Q, WITH_CTRL, false, nullptr, ui_menu_proc_file_exit},
+    {ALLEGRO_KEY_S, WITH_CTRL, true, nullptr, ui_menu_proc_file_save},
+    {ALLEGRO_KEY_A, WITH_CTRL, true, nullptr, ui_menu_proc_file_save_as},
+    {ALLEGRO_KEY_Z, WITH_CTRL, true, undo_available, ui_menu_proc_edit_undo},
+    {ALLEGRO_KEY_B, WITH_CTRL, true, redo_available, ui_menu_proc_edit_redo},
+    {ALLEGRO_KEY_X, WITH_CTRL, true, nullptr, ui_menu_proc_edit_cut},
+    {ALLEGRO_KEY_C, WITH_CTRL, true, nullptr, ui_menu_proc_edit_copy},
+    {ALLEGRO_KEY_V, WITH_CTRL, true, nullptr, ui_menu_proc_edit_paste},
+    {ALLEGRO_KEY_A, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_shift_left},
+    {ALLEGRO_KEY_D, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_shift_right},
+    {ALLEGRO_KEY_W, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_shift_up},
+    {ALLEGRO_KEY_S, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_shift_down},
+    {ALLEGRO_KEY_H, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_mirror},
+    {ALLEGRO_KEY_V, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_flip},
+    {ALLEGRO_KEY_RIGHT, WITH_CTRL, true, nullptr, ui_menu_proc_image_turn_cw},
+    {ALLEGRO_KEY_LEFT, WITH_CTRL, true, nullptr, ui_menu_proc_image_turn_ccw},
+    {ALLEGRO_KEY_L, WITH_CTRL, true, nullptr, ui_menu_proc_image_load},
+    {ALLEGRO_KEY_LEFT, WITHOUT_CTRL, true, nullptr, previous_face},
+    {ALLEGRO_KEY_RIGHT, WITHOUT_CTRL, true, nullptr, next_face},
+    {ALLEGRO_KEY_M, WITHOUT_CTRL, false, nullptr, toggle_mirror},
+    {ALLEGRO_KEY_G, WITHOUT_CTRL, false, nullptr, toggle_grid},
+};
+
+const Shortcut help_shortcut = {ALLEGRO_KEY_F1, WITHOUT_CTRL, false, nullptr, ui_menu_proc_help_manual};
+
+// Each row is tested on its own, after the commands of the rows before it
+// have run: a command may change whether there is an avatar.
+void run_shortcut(APP_STATE *app, const Shortcut &row)
+{
+    if (!qvf_key[row.key] || qvf_key[ALLEGRO_KEY_LCTRL] != (row.ctrl == WITH_CTRL))
+        return;
+    if (row.needs_avatar && !app->avatar)
+        return;
+    if (row.available && !row.available())
+        return; // the key stays set and acts once something is available
+    row.command(0, app);
+    qvf_key[row.key] = false;
+}
+
+} // namespace
+
+void app_handle_shortcuts(APP_STATE *app)
+{
+    for (const Shortcut &row : shortcuts)
+        run_shortcut(app, row);
+    // The tool digits, 1 to 9 in this order, so the highest held one wins.
+    for (int digit = 1; digit <= APP_TOOL_COUNT; digit++) {
+        const int key = ALLEGRO_KEY_0 + digit;
+        if (qvf_key[key] && app->avatar) {
+            app->current_tool = digit - 1;
+            app_unselect(app);
+            qvf_key[key] = false;
+        }
+    }
+    run_shortcut(app, help_shortcut);
+}
+
+void app_ui_logic(APP_STATE *app)
+{
+    if (qvgui_get_active_dialogs()) {
+        qvgui_logic();
+        app->buttons_held_from_dialog = true;
+        return;
+    }
+    app->hover_color = app_transparent();
+    app_handle_shortcuts(app);
+    // A dialog reads the mouse from its own queue, which can be ahead of the
+    // framework's button state on a busy machine: the click that closed it
+    // may still show as held here. It must not also draw on the picture.
+    if (app->buttons_held_from_dialog) {
+        for (bool held : qvf_mouse_button)
+            if (held)
+                return;
+        app->buttons_held_from_dialog = false;
+    }
+
+    // A pointer over the bars beside the picture has negative coordinates;
+    // it still counts as the first tool or face.
+    const int t = app_tool_strip_height(app);
+    if (qvf_mouse_y < t) {
+        if (qvf_mouse_button[0]) {
+            int tool = qvf_mouse_x / APP_TOOL_CELL;
+            app->current_tool = tool < 0 ? 0 : tool > APP_TOOL_SELECT ? APP_TOOL_SELECT : tool;
+            app_unselect(app);
+        }
+    } else {
+        app_pick_colors(app);
+    }
+
+    if (!app->avatar)
+        return;
+    // A button that picked a colour starts nothing until it is let go.
+    if (app->pick_press) {
+        if (qvf_mouse_button[0] || qvf_mouse_button[1])
+            return;
+        app->pick_press = false;
+    }
+    if (app_pointer_on_canvas(app)) {
+        if (app_picking(app))
+            app_pick_from_face(app);
+        else
+            app_canvas_press(app);
+        return;
+    }
+    const int s = app_face_slot_width(app);
+    if (s > 0 && qvf_mouse_y > t + 13 + APP_ZOOM * app_face_height(app) && qvf_mouse_x < 4 * s &&
+        qvf_mouse_button[0]) {
+        const int face = qvf_mouse_x / s;
+        app->current_face = face < 0 ? 0 : face;
+        app_unselect(app);
+    }
+}
+
+void app_event_handler(ALLEGRO_EVENT *event, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    switch (event->type) {
+    case ALLEGRO_EVENT_DISPLAY_CLOSE:
+        // While a dialog is open its own player answers the close button.
+        if (!qvgui_get_active_dialogs())
+            ui_proc_try_exit(0, app);
+        break;
+    case ALLEGRO_EVENT_DISPLAY_RESIZE: {
+        qvf_event_handler(event);
+        if (!qvf_display)
+            break;
+        app_center_dialogs(app, al_get_display_width(qvf_display), al_get_display_height(qvf_display));
+        break;
+    }
+    default:
+        qvf_event_handler(event);
+        break;
+    }
+}

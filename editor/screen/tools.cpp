@@ -1,0 +1,224 @@
+// One tick of a drawing stroke: each tool's shape from the pixel where the
+// stroke started to the pixel under the pointer, previewed on the canvas and
+// written into the face when both buttons are up. Pencil, Fill and Clear
+// write into the face at once.
+//
+// With mirror drawing on, each stroke is drawn a second time mirrored across
+// the face's vertical centre line (column x of a face w wide goes to
+// w - 1 - x): the shapes are drawn again through a mirroring transform, so
+// the second half is the exact mirror image of the first; Pencil puts the
+// mirrored pixel too; Fill (and Shift + Fill, which replaces a colour) also
+// acts at the mirrored pixel; Clear already covers the whole face.
+#include "editor/app_state.h"
+#include "editor/screen/tools.h"
+#include "editor/raster/color_replace.h"
+#include "editor/raster/flood_fill.h"
+#include "editor/screen/layout.h"
+#include "editor/raster/paint.h"
+#include "qvf/qvf.h"
+
+#include <allegro5/allegro_primitives.h>
+#include <math.h>
+
+// Shapes are given to Allegro at half-pixel positions, so many pixel centres
+// fall exactly on a shape's edge. Such a centre belongs to the shape on its
+// left and top edges and not on its right and bottom edges; renderers break
+// these ties their own way (drawing into a texture turns the vertical rule
+// upside down, and the software renderer drops centres on the seam between
+// two triangles), so the shapes are moved by a small fraction of a pixel up
+// and to the left, which settles every tie that way and moves nothing else.
+#define APP_TIE_NUDGE_X (-1.0f / 64.0f)
+#define APP_TIE_NUDGE_Y (-1.0f / 100.0f)
+
+// A line from the start pixel to the end pixel, both included, one pixel
+// wide: centre to centre, extended by half a pixel at each end.
+static void draw_line(int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
+{
+    if (sx == cx && sy == cy) {
+        al_draw_filled_rectangle(sx, sy, sx + 1, sy + 1, color);
+        return;
+    }
+    const float dx = static_cast<float>(cx - sx), dy = static_cast<float>(cy - sy);
+    const float half = 0.5f / sqrtf(dx * dx + dy * dy);
+    al_draw_line(sx + 0.5f - dx * half, sy + 0.5f - dy * half, cx + 0.5f + dx * half, cy + 0.5f + dy * half,
+                 color, 1);
+}
+
+// The outline through the centres of the two corner pixels. Allegro builds a
+// thick outline from its first corner towards its second, so the corners are
+// given top left first whatever the direction of the drag.
+static void draw_outline(int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
+{
+    const int left = sx < cx ? sx : cx, right = sx < cx ? cx : sx;
+    const int top = sy < cy ? sy : cy, bottom = sy < cy ? cy : sy;
+    al_draw_rectangle(left + 0.5f, top + 0.5f, right + 0.5f, bottom + 0.5f, color, 1);
+}
+
+// Circle and Filled Circle: an ellipse inside the dragged box when the drag
+// spans at least two pixels both ways, otherwise the box itself.
+static void draw_ellipse(int tool, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
+{
+    const float rx = (cx - sx) * 0.5f, ry = (cy - sy) * 0.5f;
+    if (fabsf(rx) > 0.5f && fabsf(ry) > 0.5f) {
+        const float x = sx + rx + 0.5f, y = sy + ry + 0.5f;
+        if (tool == APP_TOOL_CIRCLE)
+            al_draw_ellipse(x, y, fabsf(rx) + 0.25f, fabsf(ry) + 0.25f, color, 1);
+        else
+            al_draw_filled_ellipse(x, y, fabsf(rx) + 0.25f, fabsf(ry) + 0.25f, color);
+    } else if (tool == APP_TOOL_CIRCLE) {
+        draw_outline(sx, sy, cx, cy, color);
+    } else {
+        al_draw_filled_rectangle(sx, sy, cx + 1, cy + 1, color);
+    }
+}
+
+// The current tool's shape into the target bitmap.
+static void draw_tool_shape(int tool, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
+{
+    switch (tool) {
+    case APP_TOOL_LINE:
+        draw_line(sx, sy, cx, cy, color);
+        break;
+    case APP_TOOL_RECTANGLE:
+        draw_outline(sx, sy, cx, cy, color);
+        break;
+    case APP_TOOL_FILLED_RECTANGLE:
+        al_draw_filled_rectangle(sx + 0.5f, sy + 0.5f, cx + 1.5f, cy + 1.5f, color);
+        break;
+    case APP_TOOL_CIRCLE:
+    case APP_TOOL_FILLED_CIRCLE:
+        draw_ellipse(tool, sx, sy, cx, cy, color);
+        break;
+    default:
+        break;
+    }
+}
+
+// The shape into `bitmap`, nudged; mirrored across the vertical centre line
+// of a face `face_width` wide when `mirrored`.
+static void paint_shape(ALLEGRO_BITMAP *bitmap, int tool, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color,
+                        bool mirrored, int face_width)
+{
+    ALLEGRO_STATE state;
+    app_begin_paint(&state, bitmap);
+    ALLEGRO_TRANSFORM transform;
+    al_identity_transform(&transform);
+    al_translate_transform(&transform, APP_TIE_NUDGE_X, APP_TIE_NUDGE_Y);
+    if (mirrored) {
+        al_scale_transform(&transform, -1, 1);
+        al_translate_transform(&transform, static_cast<float>(face_width), 0);
+    }
+    al_use_transform(&transform);
+    app_blend_copy(); // a transparent colour erases
+    draw_tool_shape(tool, sx, sy, cx, cy, color);
+    app_end_paint(&state);
+}
+
+// The shape tools draw on the canvas only; the commit writes it to the face.
+static void draw_shape(APP_STATE *app, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color)
+{
+    if (!app->canvas)
+        return;
+    paint_shape(app->canvas, app->current_tool, sx, sy, cx, cy, color, false, 0);
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+    if (app->mirror && face)
+        paint_shape(app->canvas, app->current_tool, sx, sy, cx, cy, color, true, al_get_bitmap_width(face));
+}
+
+// The Select tool: the rectangle between the start pixel and the pointer,
+// without the end pixel's column and row on the larger side.
+static void select_rectangle(APP_STATE *app, int sx, int sy, int cx, int cy)
+{
+    app->select_left = sx;
+    app->select_top = sy;
+    app->select_right = cx;
+    app->select_bottom = cy;
+    if (sx == cx || sy == cy) {
+        app->selection = false;
+        return;
+    }
+    if (app->select_left > app->select_right) {
+        app->select_left = cx;
+        app->select_right = sx;
+    }
+    if (app->select_bottom < app->select_top) {
+        app->select_top = cy;
+        app->select_bottom = sy;
+    }
+    app->float_left = app->select_left;
+    app->float_top = app->select_top;
+    app->float_right = app->select_right;
+    app->float_bottom = app->select_bottom;
+    app->selection = true;
+}
+
+void app_draw_logic(APP_STATE *app)
+{
+    const int sx = app->stroke_x, sy = app->stroke_y;
+    const int cx = app_pointer_canvas_x(app), cy = app_pointer_canvas_y(app);
+    const ALLEGRO_COLOR color = app->stroke_color;
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+
+    switch (app->current_tool) {
+    case APP_TOOL_PENCIL:
+        if (face && app_pointer_on_canvas(app)) {
+            app_put_pixel(face, cx, cy, color);
+            if (app->mirror)
+                app_put_pixel(face, al_get_bitmap_width(face) - 1 - cx, cy, color);
+            app_copy_picture(app->canvas, face);
+        }
+        break;
+    case APP_TOOL_FILL:
+        if (!app->area_done) {
+            if (face) {
+                void (*fill)(ALLEGRO_BITMAP *, int, int, ALLEGRO_COLOR) =
+                    app->replace_stroke ? color_replace : flood_fill;
+                fill(face, cx, cy, color);
+                if (app->mirror && app_pointer_on_canvas(app))
+                    fill(face, al_get_bitmap_width(face) - 1 - cx, cy, color);
+                app_copy_picture(app->canvas, face);
+            }
+            app->area_done = true;
+        }
+        break;
+    case APP_TOOL_CLEAR:
+        if (!app->area_done) {
+            if (face) {
+                ALLEGRO_STATE state;
+                app_begin_paint(&state, face);
+                al_clear_to_color(color);
+                app_end_paint(&state);
+                app_copy_picture(app->canvas, face);
+            }
+            app->area_done = true;
+        }
+        break;
+    case APP_TOOL_SELECT:
+        select_rectangle(app, sx, sy, cx, cy);
+        break;
+    default:
+        draw_shape(app, sx, sy, cx, cy, color);
+        break;
+    }
+
+    if (!qvf_mouse_button[0] && !qvf_mouse_button[1]) {
+        // The canvas replaces the face's pixels, alpha included. The face is
+        // not cleared first: the canvas covers the whole of an editor-made
+        // face, and a larger loaded face keeps what lies beyond the canvas.
+        if (face && app->canvas) {
+            ALLEGRO_STATE state;
+            app_begin_paint(&state, face);
+            app_blend_copy();
+            al_draw_bitmap(app->canvas, 0, 0, 0);
+            app_end_paint(&state);
+            // A face wider than the canvas gets the mirrored half beyond it
+            // straight from the shape.
+            const bool shape = app->current_tool == APP_TOOL_LINE || app->current_tool == APP_TOOL_RECTANGLE ||
+                               app->current_tool == APP_TOOL_FILLED_RECTANGLE ||
+                               app->current_tool == APP_TOOL_CIRCLE || app->current_tool == APP_TOOL_FILLED_CIRCLE;
+            if (app->mirror && shape && al_get_bitmap_width(face) > al_get_bitmap_width(app->canvas))
+                paint_shape(face, app->current_tool, sx, sy, cx, cy, color, true, al_get_bitmap_width(face));
+        }
+        app->mode = APP_MODE_UI;
+    }
+}
