@@ -4,15 +4,23 @@
 // and records it. Then it makes passes over the run table: a run whose row
 // below or above is still to be examined has that row checked over its
 // columns, and every stretch of the source colour met there is filled as a
-// run of its own and recorded. Passes go on until one fills nothing. The line
-// check jumps over runs already in the table instead of reading their pixels
-// again, and after a fill above a run the pass goes back two entries, so that
-// upward growth goes on within the same pass.
+// run of its own and recorded. Passes go on until one fills nothing. After a
+// fill above a run the pass goes back two entries, so that upward growth goes
+// on within the same pass.
 //
 // Entry r of the table is the first run found on row r (an untouched row's
 // entry matches no column); further runs of a row are added at the end and
 // chained through `next`. Runs are addressed by index, since adding a run may
 // move the table.
+//
+// Two things keep a fill linear in the runs it finds, where a row of a maze
+// or a comb holds hundreds of them: the line check looks at the pixel itself
+// to learn whether a run covers it (filled pixels no longer have the source
+// colour), rather than walking the row's chain for every column, and the last
+// run of each row is kept beside the table, so that recording a run does not
+// walk the chain either. Both give the same fill and the same table as the
+// walks would; with the walks a 2048 x 2048 maze of one-pixel corridors took
+// seconds.
 #include "editor/raster/flood_fill.h"
 
 #include <limits.h>
@@ -20,6 +28,10 @@
 FLOOD_SEGMENT *flood_scratch = nullptr;
 int flood_scratch_size = 0;
 int flood_count = 0;
+
+// The index of the last run of each row, for the rows of the current fill.
+static int *flood_row_tail = nullptr;
+static int flood_row_tail_size = 0;
 
 #define FLOOD_MAX_SIDE 32767
 
@@ -49,24 +61,34 @@ uint32_t *raw_row(int y)
                                         static_cast<ptrdiff_t>(y) * pixels.region->pitch);
 }
 
-bool has_color(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR src)
-{
-    if (pixels.raw)
-        return raw_row(y)[x] == pixels.raw_src;
-    return same_color(al_get_pixel(bitmap, x, y), src);
-}
+// Row y of the bitmap, read and written pixel by pixel: a whole 32-bit value
+// at a time in the formats of 8-bit channels, through Allegro's pixel
+// functions in the others.
+struct FLOOD_ROW {
+    ALLEGRO_BITMAP *bitmap;
+    int y;
+    uint32_t *raw; // null: not a format of 8-bit channels
+    uint32_t raw_src, raw_color;
 
-void fill_run(int left, int right, int y, ALLEGRO_COLOR color)
-{
-    if (pixels.raw) {
-        uint32_t *row = raw_row(y);
-        for (int x = left; x <= right; x++)
-            row[x] = pixels.raw_color;
-        return;
+    FLOOD_ROW(ALLEGRO_BITMAP *b, int row)
+        : bitmap(b), y(row), raw(pixels.raw ? raw_row(row) : nullptr), raw_src(pixels.raw_src),
+          raw_color(pixels.raw_color)
+    {
     }
-    for (int x = left; x <= right; x++)
-        al_put_pixel(x, y, color);
-}
+    bool has(int x, ALLEGRO_COLOR src) const
+    {
+        return raw ? raw[x] == raw_src : same_color(al_get_pixel(bitmap, x, y), src);
+    }
+    void fill(int left, int right, ALLEGRO_COLOR color) const
+    {
+        for (int x = left; x <= right; x++) {
+            if (raw)
+                raw[x] = raw_color;
+            else
+                al_put_pixel(x, y, color);
+        }
+    }
+};
 
 // Room for one more entry; false when the table cannot grow.
 bool room_for_one_more(void)
@@ -78,35 +100,34 @@ bool room_for_one_more(void)
     return flood_scratch_size >= needed;
 }
 
-// Whether row r's chain holds a run over column x; if so, *right is its last
-// column.
-bool filled_run_at(int r, int x, int *right)
+// Makes room for the last-run index of `height` rows.
+bool reserve_row_tails(int height)
 {
-    for (int i = r;; i = flood_scratch[i].next) {
-        const FLOOD_SEGMENT &s = flood_scratch[i];
-        if (s.left <= x && x <= s.right) {
-            *right = s.right;
-            return true;
-        }
-        if (s.next == 0)
-            return false;
-    }
+    if (flood_row_tail_size >= height)
+        return true;
+    void *tails = al_realloc(flood_row_tail, sizeof(int) * static_cast<size_t>(height));
+    if (!tails)
+        return false;
+    flood_row_tail = static_cast<int *>(tails);
+    flood_row_tail_size = height;
+    return true;
 }
 
-// Checks row r over columns a to b, filling every stretch of the source colour
-// no run of the table covers yet. True when it called on flooder, which fills
-// the stretch through a column or finds a border pixel there.
+// Checks row r over columns a to b and fills every stretch of the source
+// colour met there; true when it filled something. A pixel without the source
+// colour is a border or lies in a run already filled: either way the check
+// goes on with the next column.
 bool check_line(ALLEGRO_BITMAP *bitmap, int r, int a, int b)
 {
+    const FLOOD_ROW row(bitmap, r);
     bool filled = false;
     int x = a;
     while (x <= b) {
-        int right;
-        if (filled_run_at(r, x, &right)) {
-            x = right + 2; // the column past it is a border pixel
-        } else {
+        if (row.has(x, pixels.src)) {
             x = flooder(bitmap, x, r, pixels.src, pixels.color);
             filled = true;
+        } else {
+            x++;
         }
     }
     return filled;
@@ -167,15 +188,16 @@ void _grow_scratch_mem(int size)
 
 int flooder(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR src, ALLEGRO_COLOR color)
 {
-    if (!has_color(bitmap, x, y, src))
+    const FLOOD_ROW row(bitmap, y);
+    if (!row.has(x, src))
         return x + 1;
     int l = x - 1;
-    while (l >= 0 && has_color(bitmap, l, y, src))
+    while (l >= 0 && row.has(l, src))
         l--;
     l++;
     const int width = al_get_bitmap_width(bitmap);
     int r = x + 1;
-    while (r < width && has_color(bitmap, r, y, src))
+    while (r < width && row.has(r, src))
         r++;
     r--;
 
@@ -185,13 +207,11 @@ int flooder(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR src, ALLEGRO_COL
     if (flood_scratch[y].flags != 0) {
         if (!room_for_one_more())
             return r + 2;
-        int last = y;
-        while (flood_scratch[last].next != 0)
-            last = flood_scratch[last].next;
         entry = flood_count++;
-        flood_scratch[last].next = entry;
+        flood_scratch[flood_row_tail[y]].next = entry;
     }
-    fill_run(l, r, y, color);
+    flood_row_tail[y] = entry;
+    row.fill(l, r, color);
     FLOOD_SEGMENT &s = flood_scratch[entry];
     s.flags = FLOOD_SEGMENT_USED;
     if (y > 0)
@@ -236,10 +256,12 @@ void flood_fill(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR color)
         // The table's memory is kept from the last fill; only its entries
         // are new.
         _grow_scratch_mem(table_bytes);
-        if (flood_scratch_size >= table_bytes) {
+        if (flood_scratch_size >= table_bytes && reserve_row_tails(height)) {
             flood_count = height;
-            for (int r = 0; r < height; r++)
+            for (int r = 0; r < height; r++) {
                 flood_scratch[r] = FLOOD_SEGMENT{0, 32767, -32768, static_cast<int16_t>(y), 0};
+                flood_row_tail[r] = r;
+            }
             flooder(bitmap, x, y, pixels.src, color);
             make_passes(bitmap, height);
         }
