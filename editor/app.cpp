@@ -159,12 +159,19 @@ void app_main(int argc, char **argv)
     }
     // The undo history belongs to this run only.
     undo_remove_history();
-    // Allegro's GTK thread (menus and file dialogs) outlives Allegro's own
-    // shutdown, and the shared libraries' destructors run beside it at exit,
-    // which now and then crashes the process on its way out. Shut Allegro
-    // down while everything is whole, then leave without the destructors.
-    // After a failed start-up things may not be whole (a display Allegro could
-    // not finish), and nothing is left to save: the process just ends.
+    // Allegro's GTK thread (menus and file dialogs) is left in gtk_main by
+    // Allegro's shutdown, so on a plain exit() the shared libraries'
+    // destructors run while it still reads X events. With `exit(status)` in
+    // place of the lines below, `tools/start-up-campaign.sh
+    // build/pld-avatar-editor 100` saw 2 of 100 starts crash on Ctrl+Q (and,
+    // while the X server check still ran in a child process, 0 of 100, and 1
+    // of 100 with `busy`), each with SIGSEGV in the GTK thread at
+    // pthread_mutex_lock(NULL) <- XextFindDisplay <- libXi <- _XEnq <-
+    // _XReply <- XSync <- gdk_flush <- gtk_main, the main thread in _dl_fini.
+    // So Allegro is shut down while everything is whole, and the process
+    // leaves without the destructors. After a failed start-up things may not
+    // be whole (a display Allegro could not finish), and nothing is left to
+    // save: the process just ends.
     if (!start_failed)
         al_uninstall_system();
     fflush(stdout);
