@@ -45,8 +45,18 @@ case $(cat /proc/sys/kernel/core_pattern) in
 esac
 echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
+# The editor gets LP_NUM_THREADS as this script was given it (the session
+# sets it for the other programs on the server): whether the editor sets it
+# itself is part of what is tried.
+user_lp_num_threads=${LP_NUM_THREADS-}
+user_lp_num_threads_set=${LP_NUM_THREADS+set}
 source "$(dirname "$0")/x_session.sh"
 x_session_start "$work" || exit 2
+if [ -n "$user_lp_num_threads_set" ]; then
+  export LP_NUM_THREADS=$user_lp_num_threads
+else
+  unset LP_NUM_THREADS
+fi
 
 if [ "$busy" = busy ]; then
   for _ in $(seq "$(nproc)"); do

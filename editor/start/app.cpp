@@ -111,18 +111,6 @@ static void scale_window(void)
     }
 }
 
-// Whether app_main put LP_NUM_THREADS into the environment (the user had not).
-static bool render_threads_set_here = false;
-
-// Gives the environment back as the user started the editor, once the
-// display (and with it the GL driver's screen) exists.
-static void forget_render_threads(void)
-{
-    if (render_threads_set_here)
-        unsetenv("LP_NUM_THREADS");
-    render_threads_set_here = false;
-}
-
 bool app_initialize(APP_STATE *app, int argc, char **argv)
 {
     memset(app, 0, sizeof(*app));
@@ -141,12 +129,10 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
     qvf_window_size_proc = choose_window_size;
     if (!qvf_initialize("Pello Deluxe Avatar Editor", APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT, 60.0, app_logic,
                         app_render, APP_QVF_FLAGS, app)) {
-        forget_render_threads();
         printf("Error initializing QVF\n");
         return false;
     }
     scale_window();
-    forget_render_threads();
     qvf_trace_start("window scaled");
     qvf_pointer_moves_redraw = false; // app_logic asks for the frames the pointer needs
     qvf_first_frame_at_once = true;     // the window waits for its first picture
@@ -162,14 +148,6 @@ bool app_initialize(APP_STATE *app, int argc, char **argv)
 
 void app_main(int argc, char **argv)
 {
-    // Mesa's software renderer (llvmpipe, used on machines without a GPU
-    // driver and under virtual X servers) can deadlock joining its render
-    // threads when the window is torn down at exit. The editor's frames are
-    // small, so it renders on the calling thread unless the user chose
-    // otherwise. Other GL drivers ignore the variable. llvmpipe reads it
-    // once, when the display is made; app_initialize takes it out again
-    // then, so that programs the editor starts do not inherit it.
-    render_threads_set_here = !getenv("LP_NUM_THREADS") && setenv("LP_NUM_THREADS", "0", 0) == 0;
     static APP_STATE app;
     int status = 0;
     bool start_failed = false;
@@ -184,12 +162,19 @@ void app_main(int argc, char **argv)
     }
     // The undo history belongs to this run only.
     undo_remove_history();
-    // Allegro's GTK thread (menus and file dialogs) outlives Allegro's own
-    // shutdown, and the shared libraries' destructors run beside it at exit,
-    // which now and then crashes the process on its way out. Shut Allegro
-    // down while everything is whole, then leave without the destructors.
-    // After a failed start-up things may not be whole (a display Allegro could
-    // not finish), and nothing is left to save: the process just ends.
+    // Allegro's GTK thread (menus and file dialogs) is left in gtk_main by
+    // Allegro's shutdown, so on a plain exit() the shared libraries'
+    // destructors run while it still reads X events. With `exit(status)` in
+    // place of the lines below, `tools/start-up-campaign.sh
+    // build/pld-avatar-editor 100` saw 2 of 100 starts crash on Ctrl+Q (and,
+    // while the X server check still ran in a child process, 0 of 100, and 1
+    // of 100 with `busy`), each with SIGSEGV in the GTK thread at
+    // pthread_mutex_lock(NULL) <- XextFindDisplay <- libXi <- _XEnq <-
+    // _XReply <- XSync <- gdk_flush <- gtk_main, the main thread in _dl_fini.
+    // So Allegro is shut down while everything is whole, and the process
+    // leaves without the destructors. After a failed start-up things may not
+    // be whole (a display Allegro could not finish), and nothing is left to
+    // save: the process just ends.
     if (!start_failed)
         al_uninstall_system();
     fflush(stdout);

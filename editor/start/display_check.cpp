@@ -3,46 +3,24 @@
 #include <X11/Xlib.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // What the X server named by DISPLAY offers the editor.
 enum ServerCheck { SERVER_USABLE, SERVER_UNREACHABLE, SERVER_WITHOUT_GLX };
 
 // Whether the X server named by DISPLAY accepts a connection and has the
-// OpenGL extension (GLX), tried in a child process: a connection made and
-// closed in this process before Allegro starts makes Allegro's input set-up
-// crash now and then, so this process leaves the X server to Allegro alone.
-// Without GLX no window can be made, and Allegro 5.2.8 does not find that out
-// cleanly: it reads the GLX version it could not get from uninitialised
-// memory and picks its way through the visual selection by it.
+// OpenGL extension (GLX). Without GLX no window can be made, and Allegro
+// 5.2.8 does not find that out cleanly: it reads the GLX version it could not
+// get from uninitialised memory and picks its way through the visual
+// selection by it.
 static ServerCheck check_server(const char *name)
 {
-    fflush(stdout);
-    fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        Display *display = XOpenDisplay(name);
-        if (!display)
-            _exit(SERVER_UNREACHABLE);
-        int opcode, event, error;
-        const bool glx = XQueryExtension(display, "GLX", &opcode, &event, &error);
-        XCloseDisplay(display);
-        _exit(glx ? SERVER_USABLE : SERVER_WITHOUT_GLX);
-    }
-    if (pid < 0)
-        return SERVER_USABLE;  // cannot tell: let the display creation decide
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return SERVER_USABLE;
-    switch (WIFEXITED(status) ? WEXITSTATUS(status) : SERVER_UNREACHABLE) {
-    case SERVER_USABLE:
-        return SERVER_USABLE;
-    case SERVER_WITHOUT_GLX:
-        return SERVER_WITHOUT_GLX;
-    default:
+    Display *display = XOpenDisplay(name);
+    if (!display)
         return SERVER_UNREACHABLE;
-    }
+    int opcode, event, error;
+    const bool glx = XQueryExtension(display, "GLX", &opcode, &event, &error);
+    XCloseDisplay(display);
+    return glx ? SERVER_USABLE : SERVER_WITHOUT_GLX;
 }
 
 bool app_display_available(void)

@@ -3,5 +3,5 @@
 
 // True when the X server named by DISPLAY can be reached and offers OpenGL
 // (GLX). Otherwise prints one line on standard output saying what the editor
-// needs, and returns false. The server is asked by a child process.
+// needs, and returns false.
 bool app_display_available(void);

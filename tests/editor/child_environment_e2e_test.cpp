@@ -1,8 +1,9 @@
-// The environment of the programs the built editor starts. The editor makes
-// Mesa's software renderer draw on the editor's own thread (LP_NUM_THREADS=0)
-// unless the user chose a number of threads; that is for the editor alone, so
-// xdg-open (run by F1 for the manual) and the browser it starts get the
-// environment the user started the editor with.
+// The environment of the programs the built editor starts: xdg-open (run by
+// F1 for the manual) and the browser it starts get the environment the user
+// started the editor with. LP_NUM_THREADS is the case in point: it sets how
+// many threads Mesa's software renderer draws with, in every program that
+// inherits it, so the editor must not set or remove it for its children; the
+// editor's own renderer follows the user's setting too.
 #include "tests/editor/saved_avatar_session.h"
 
 #include <dirent.h>
@@ -76,19 +77,19 @@ TEST_F(ChildEnvironmentEndToEnd, XdgOpenGetsTheUsersRenderThreadSetting)
     const struct {
         const char *user_setting; // as the editor is started with it: "NAME" unset, "NAME=value" set
         const char *child_sees;
-        bool renderer_threads;    // whether llvmpipe runs render threads in the editor
+        int renderer_threads;     // llvmpipe's render threads in the editor; -1: as many as it likes
     } cases[] = {
-        {"LP_NUM_THREADS", "(unset)", false},
-        {"LP_NUM_THREADS=2", "2", true},
+        {"LP_NUM_THREADS", "(unset)", -1},
+        {"LP_NUM_THREADS=0", "0", 0},
+        {"LP_NUM_THREADS=2", "2", 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user_setting);
         unlink(record.c_str());
         ASSERT_NO_FATAL_FAILURE(start("", {path_var, c.user_setting}));
-        if (c.renderer_threads)
-            EXPECT_GT(threads_named(child.pid, "llvmpipe"), 0) << "llvmpipe's render threads, as the user asked";
-        else
-            EXPECT_EQ(threads_named(child.pid, "llvmpipe"), 0) << "the editor renders on its own thread";
+        if (c.renderer_threads >= 0) {
+            EXPECT_EQ(threads_named(child.pid, "llvmpipe"), c.renderer_threads) << "the editor's renderer as asked";
+        }
         key("F1");
         ASSERT_TRUE(appears(record, 30)) << "F1 ran xdg-open";
         const std::string env = test_read_file(record);

@@ -1,4 +1,4 @@
-// The check for an X server with OpenGL, made in a child process.
+// The check for an X server with OpenGL.
 #include "editor/start/display_check.h"
 
 #include <gtest/gtest.h>
