@@ -1,5 +1,72 @@
 // The fixed-rate main loop, the framework's event processing, frame drawing,
 // the deferred call and the stack of saved Allegro states.
+//
+// The loop's states and what moves between them. Every row is one function
+// below (named in the last column); the loop, qvf_run, only calls them.
+//
+//   RUNNING  the timer ticks; every timer event runs the logic once.
+//   RESTING  the timer is stopped (the program is at rest): the loop sleeps
+//            until the next event or until the keep-alive frame is due.
+//
+// | state   | event or condition                       | what is done                      | next    | function          |
+// |---------|------------------------------------------|-----------------------------------|---------|-------------------|
+// | -       | qvf_run begins                           | start the timer; with             | RUNNING | start_loop        |
+// |         |                                          | qvf_first_frame_at_once and       |         |                   |
+// |         |                                          | frames owed: tick and draw        |         |                   |
+// | any     | a deferred call is pending (top of each  | call it; frames owed for the next | same    | run_queued_call   |
+// |         | pass)                                    | QVF_REDRAW_TICKS ticks            |         |                   |
+// | RUNNING | before waiting: qvf_may_sleep()          | stop the timer                    | RESTING | rest              |
+// | RESTING | before waiting: not qvf_may_sleep()      | start the timer (unless drawing   | RUNNING | wake              |
+// |         |                                          | is halted: the resume starts it)  |         |                   |
+// | RUNNING | an event                                 | take it (below)                   | RUNNING | take_event        |
+// | RESTING | an event before the keep-alive frame is  | take it (below)                   | RESTING | take_event        |
+// |         | due                                      |                                   |         |                   |
+// | RESTING | no event until the keep-alive frame is   | tick, then draw                   | RESTING | keep_picture      |
+// |         | due (qvf_redraw_interval after the last  |                                   |         |                   |
+// |         | frame, on qvf_time_proc's clock)         |                                   |         |                   |
+//
+// Taking an event, in either state: an event that is neither a timer tick nor
+// a pointer move the program follows itself (qvf_pointer_moves_redraw) owes
+// frames for the next QVF_REDRAW_TICKS ticks and sets the quiet count to 0;
+// then it is dispatched (the program's handler, else qvf_event_handler); then a
+// frame is drawn when one is pending and the queue is empty; then a halt is
+// acknowledged. Whether the loop rests is decided afresh before each wait, so
+// an event that leaves the program busy (a key, frames owed, a move to a place
+// the program must draw) wakes the timer, and one that does not (a move the
+// program need not draw) leaves it asleep.
+//
+// qvf_may_sleep(): an idle procedure is set and says the program is at rest;
+// there is a timer and a queue; drawing is not halted; no frames are owed
+// (qvf_redraw_ticks), no window is settling (qvf_settle_ticks), no frame is
+// pending, no deferred call is waiting; no key, button or touch is held and no
+// change of one is still unseen by a tick; and the last QUIET_TICKS ticks were
+// quiet.
+//
+// What a tick draws (the first rule that holds; tick_frame):
+//
+// | rule       | condition                                   | frame | tick quiet               |
+// |------------|---------------------------------------------|-------|--------------------------|
+// | owed       | qvf_redraw_ticks > 0 (one fewer after)      | yes   | if the program alone     |
+// |            |                                             |       | asked (qvf_request_redraw) |
+// | settling   | qvf_settle_ticks > 0, and one of the first  | yes   | no                       |
+// |            | 6 settling ticks or every 6th after         |       |                          |
+// | keep-alive | qvf_redraw_interval > 0 and that long since | yes   | yes                      |
+// |            | the last frame                              |       |                          |
+// | none       | otherwise                                   | no    | unless a frame for an    |
+// |            |                                             |       | event is still undrawn   |
+//
+// A quiet tick adds one to the quiet count, any other sets it to 0. A tick
+// also takes one from qvf_settle_ticks.
+//
+// Besides the timer's, ticks are run early by the event handler so that the
+// logic sees each change of the input in turn (set_input, before_pointer_move):
+//
+// | event                                  | condition                                     | first   |
+// |----------------------------------------|-----------------------------------------------|---------|
+// | key or button goes down or up          | that key's or button's last change unseen     | a tick  |
+// | key or button goes down                | any key's or button's change unseen           | a tick  |
+// | pointer moves (axes, warp, a button)   | a button's change unseen, and the pointer is  | a tick  |
+// |                                        | somewhere else now                            |         |
 #include "qvf/atlas.h"
 #include "qvf/menu.h"
 #include "qvf/present.h"
@@ -23,18 +90,30 @@ bool qvf_need_redraw = false;
 int qvf_redraw_ticks = QVF_REDRAW_TICKS; // the first frames are always drawn
 int qvf_settle_ticks = QVF_SETTLE_TICKS;
 double qvf_redraw_interval = 5.0;
-static double last_frame_time = 0;
 QVF_IDLE_PROC qvf_idle_proc = nullptr;
-// Ticks in a row that brought no input but pointer moves the program follows
-// itself, and no frame but those it asked for: it has been still as long.
-static const int QUIET_TICKS_BEFORE_SLEEP = 30;
-static int quiet_ticks = 0;
-// The frames still to be drawn were asked for by the program alone
-// (qvf_request_redraw), not by an event.
-static bool frames_asked_by_program = false;
-
+QVF_TIME_PROC qvf_time_proc = al_get_time;
 bool qvf_pointer_moves_redraw = true;
 bool qvf_first_frame_at_once = false;
+
+namespace {
+
+enum LOOP_STATE { LOOP_RUNNING, LOOP_RESTING };
+LOOP_STATE loop_state = LOOP_RUNNING;
+
+// Quiet ticks in a row (see the table above) before the loop may rest: half a
+// second at 60 ticks a second.
+const int QUIET_TICKS = 30;
+int quiet_ticks = 0;
+// The frames still owed were asked for by the program alone
+// (qvf_request_redraw), not by an event.
+bool frames_asked_by_program = false;
+// When the last frame was shown, on qvf_time_proc's clock.
+double last_frame_time = 0;
+
+void run_tick(void);
+bool program_at_rest(void);
+
+} // namespace
 
 bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event)
 {
@@ -46,14 +125,6 @@ bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event)
     return true;
 }
 
-// Whether the settling tick now ending brings a frame: every one of the first
-// few, when the window is most likely still changing, then every sixth.
-static bool settle_frame_due(void)
-{
-    const int elapsed = QVF_SETTLE_TICKS - qvf_settle_ticks;
-    return elapsed < 6 || elapsed % 6 == 0;
-}
-
 void qvf_request_redraw(void)
 {
     if (qvf_redraw_ticks < 1) {
@@ -62,13 +133,9 @@ void qvf_request_redraw(void)
     }
 }
 
-// Frames for the next QVF_REDRAW_TICKS ticks, for an event or the deferred
-// call.
-static void draw_after_event(void)
+bool qvf_may_sleep(void)
 {
-    if (qvf_redraw_ticks < QVF_REDRAW_TICKS)
-        qvf_redraw_ticks = QVF_REDRAW_TICKS;
-    frames_asked_by_program = false;
+    return quiet_ticks >= QUIET_TICKS && program_at_rest();
 }
 
 void qvf_set_event_handler(QVF_EVENT_PROC proc)
@@ -86,29 +153,14 @@ static void dispatch(ALLEGRO_EVENT *event)
 
 namespace {
 
-void run_tick(void);
-bool program_at_rest(bool queue_empty);
-
-// Waits for the next event with the timer stopped, so that a program at rest
-// takes no ticks at all, or until the frame that keeps the window's picture
-// once in a while (qvf_redraw_interval) is due; false when that time came
-// without an event.
-bool wait_at_rest(ALLEGRO_EVENT *event)
+// Frames for the next QVF_REDRAW_TICKS ticks, for an event or the deferred
+// call.
+void owe_frames_for_event(void)
 {
-    al_stop_timer(qvf_timer);
-    if (qvf_redraw_interval <= 0) {
-        al_wait_for_event(qvf_queue, event);
-        return true;
-    }
-    const double wait = last_frame_time + qvf_redraw_interval - al_get_time();
-    return al_wait_for_event_timed(qvf_queue, event, static_cast<float>(wait > 0.001 ? wait : 0.001));
-}
-
-void wake_up(bool *resting)
-{
-    al_start_timer(qvf_timer);
+    if (qvf_redraw_ticks < QVF_REDRAW_TICKS)
+        qvf_redraw_ticks = QVF_REDRAW_TICKS;
+    frames_asked_by_program = false;
     quiet_ticks = 0;
-    *resting = false;
 }
 
 // One tick now, and the frame it may bring, without waiting for the timer.
@@ -119,83 +171,89 @@ void tick_and_draw(void)
         qvf_render(true);
 }
 
-// When the last tick run for pointer moves at rest ended.
-double last_pointer_tick = 0;
+// The transitions of the table at the top of this file.
 
-// A pointer move that the program draws for itself, come while it is at rest:
-// the move and any like it queued behind it come to the state, one tick lets
-// the program see where the pointer is now, and the frame it may ask for is
-// drawn, all without waking the timer. A mouse may report a thousand moves a
-// second: those coming sooner than a tick after the last such tick are
-// gathered until then, this thread sleeping meanwhile, so that a moving
-// pointer brings no more ticks or frames than the timer would, and its moves
-// and any other input wait no longer than they would for the timer's tick
-// (and never more than a tenth of a second, however slow the timer).
-void follow_pointer_at_rest(ALLEGRO_EVENT *event)
+void start_loop(void)
 {
+    loop_state = LOOP_RUNNING;
+    if (qvf_timer)
+        al_start_timer(qvf_timer);
+    if (qvf_first_frame_at_once && qvf_redraw_ticks > 0)
+        tick_and_draw();
+}
+
+void run_queued_call(void)
+{
+    QVF_CALL_PROC proc = qvf_queued_call_proc;
+    intptr_t data = qvf_queued_call_data;
+    proc(data);
+    qvf_queued_call_proc = nullptr;
+    qvf_queued_call_data = 0;
+    owe_frames_for_event();
+}
+
+void rest(void)
+{
+    al_stop_timer(qvf_timer);
+    loop_state = LOOP_RESTING;
+}
+
+void wake(void)
+{
+    if (qvf_timer && qvf_halted == 0)
+        al_start_timer(qvf_timer);
+    loop_state = LOOP_RUNNING;
+}
+
+void take_event(ALLEGRO_EVENT *event)
+{
+    if (event->type != ALLEGRO_EVENT_TIMER && !qvf_pointer_move_left_to_program(event))
+        owe_frames_for_event();
     dispatch(event);
-    const double wait = last_pointer_tick + al_get_timer_speed(qvf_timer) - al_get_time();
-    if (wait > 0)
-        al_rest(std::min(wait, 0.1));
-    ALLEGRO_EVENT next;
-    while (al_peek_next_event(qvf_queue, &next) && qvf_pointer_move_left_to_program(&next)) {
-        al_drop_next_event(qvf_queue);
-        dispatch(&next);
+    if (qvf_need_redraw && al_is_event_queue_empty(qvf_queue))
+        qvf_render(true);
+    if (qvf_halted == 1) {
+        if (qvf_display)
+            al_acknowledge_drawing_halt(qvf_display);
+        qvf_halted = 2;
     }
+}
+
+void keep_picture(void)
+{
     tick_and_draw();
-    last_pointer_tick = al_get_time();
+}
+
+// Waits for the next event; at rest, only until the keep-alive frame is due.
+// False when that time came first.
+bool wait_for_event(ALLEGRO_EVENT *event)
+{
+    if (loop_state == LOOP_RUNNING || qvf_redraw_interval <= 0) {
+        al_wait_for_event(qvf_queue, event);
+        return true;
+    }
+    const double wait = last_frame_time + qvf_redraw_interval - qvf_time_proc();
+    return al_wait_for_event_timed(qvf_queue, event, static_cast<float>(wait > 0.001 ? wait : 0.001));
 }
 
 } // namespace
 
 void qvf_run(void)
 {
-    if (qvf_timer)
-        al_start_timer(qvf_timer);
-    bool resting = false; // the timer is stopped: the program is at rest
-    if (qvf_first_frame_at_once && qvf_redraw_ticks > 0)
-        tick_and_draw();
+    start_loop();
     while (!qvf_quit) {
-        if (qvf_queued_call_proc) {
-            QVF_CALL_PROC proc = qvf_queued_call_proc;
-            intptr_t data = qvf_queued_call_data;
-            proc(data);
-            qvf_queued_call_proc = nullptr;
-            qvf_queued_call_data = 0;
-            draw_after_event();
-        }
+        if (qvf_queued_call_proc)
+            run_queued_call();
+        const bool may_sleep = qvf_may_sleep();
+        if (loop_state == LOOP_RUNNING && may_sleep)
+            rest();
+        else if (loop_state == LOOP_RESTING && !may_sleep)
+            wake();
         ALLEGRO_EVENT event;
-        if (resting || qvf_may_sleep()) {
-            resting = true;
-            if (!wait_at_rest(&event)) {
-                wake_up(&resting);
-                continue; // the timer ticks again, and a frame follows
-            }
-            if (qvf_pointer_move_left_to_program(&event)) {
-                follow_pointer_at_rest(&event);
-                if (!program_at_rest(false))
-                    wake_up(&resting);
-                continue;
-            }
-            wake_up(&resting);
-        } else {
-            al_wait_for_event(qvf_queue, &event);
-        }
-        // Anything but a tick may change what is shown: the frames after the
-        // next ticks draw it, once the logic has acted on it. A pointer move
-        // the program follows itself is left to it.
-        if (event.type != ALLEGRO_EVENT_TIMER && !qvf_pointer_move_left_to_program(&event)) {
-            quiet_ticks = 0;
-            draw_after_event();
-        }
-        dispatch(&event);
-        if (qvf_need_redraw && al_is_event_queue_empty(qvf_queue))
-            qvf_render(true);
-        if (qvf_halted == 1) {
-            if (qvf_display)
-                al_acknowledge_drawing_halt(qvf_display);
-            qvf_halted = 2;
-        }
+        if (wait_for_event(&event))
+            take_event(&event);
+        else
+            keep_picture();
     }
     al_free(qvf_developer_name);
     al_free(qvf_package_name);
@@ -235,7 +293,7 @@ void qvf_render(bool flip)
         if (frames >= 2)
             qvf_finish_display();
         qvf_need_redraw = false;
-        last_frame_time = al_get_time();
+        last_frame_time = qvf_time_proc();
     }
 }
 
@@ -330,14 +388,12 @@ void end_tick(void)
 
 namespace {
 
-// Everything qvf_may_sleep asks but the quiet ticks before it; the loop at
-// rest stays so with events queued, as it takes them as they come.
-bool program_at_rest(bool queue_empty)
+// Everything qvf_may_sleep asks but the quiet ticks.
+bool program_at_rest(void)
 {
     if (!qvf_idle_proc || !qvf_timer || !qvf_queue || qvf_halted)
         return false;
-    if (qvf_redraw_ticks > 0 || qvf_settle_ticks > 0 || qvf_need_redraw || qvf_queued_call_proc ||
-        (queue_empty && !al_is_event_queue_empty(qvf_queue)))
+    if (qvf_redraw_ticks > 0 || qvf_settle_ticks > 0 || qvf_need_redraw || qvf_queued_call_proc)
         return false;
     // Held keys and buttons are read as state on every tick, and a change no
     // tick has seen yet is waiting for one.
@@ -356,11 +412,6 @@ bool program_at_rest(bool queue_empty)
 }
 
 } // namespace
-
-bool qvf_may_sleep(void)
-{
-    return quiet_ticks >= QUIET_TICKS_BEFORE_SLEEP && program_at_rest(true);
-}
 
 static void mouse_button_event(const ALLEGRO_MOUSE_EVENT &mouse, bool down)
 {
@@ -421,8 +472,23 @@ static void display_resized(ALLEGRO_EVENT *event)
 
 namespace {
 
-// One tick of the logic: the timer's, or one run early so that the logic sees
-// each change of the input in turn.
+// The rules of the table "What a tick draws" at the top of this file.
+enum FRAME_RULE { FRAME_OWED, FRAME_SETTLING, FRAME_KEEP_ALIVE, FRAME_NONE };
+
+FRAME_RULE tick_frame(void)
+{
+    if (qvf_redraw_ticks > 0)
+        return FRAME_OWED;
+    const int settled = QVF_SETTLE_TICKS - qvf_settle_ticks; // settling ticks gone by
+    if (qvf_settle_ticks > 0 && (settled < 6 || settled % 6 == 0))
+        return FRAME_SETTLING;
+    if (qvf_redraw_interval > 0 && qvf_time_proc() - last_frame_time >= qvf_redraw_interval)
+        return FRAME_KEEP_ALIVE;
+    return FRAME_NONE;
+}
+
+// One tick of the logic: the timer's, or one run early (see the tables at
+// the top of this file).
 void run_tick(void)
 {
     qvf_android_support_helper();
@@ -430,22 +496,26 @@ void run_tick(void)
     if (qvf_logic_proc)
         qvf_logic_proc(qvf_user_data);
     end_tick();
-    // Only a tick that may have changed the picture is followed by a
-    // frame (see qvf_redraw_ticks).
-    // A frame the program asked for alone leaves it as still as before.
-    bool quiet = !qvf_need_redraw || frames_asked_by_program;
-    if (qvf_redraw_ticks > 0) {
-        qvf_redraw_ticks--;
-        qvf_need_redraw = true;
+    bool quiet = true;
+    switch (tick_frame()) {
+    case FRAME_OWED:
         quiet = frames_asked_by_program;
-        if (qvf_redraw_ticks == 0)
+        if (--qvf_redraw_ticks == 0)
             frames_asked_by_program = false;
-    } else if (qvf_settle_ticks > 0 && settle_frame_due()) {
         qvf_need_redraw = true;
+        break;
+    case FRAME_SETTLING:
         quiet = false;
-    } else if (qvf_redraw_interval > 0 && al_get_time() - last_frame_time >= qvf_redraw_interval) {
         qvf_need_redraw = true;
-        quiet = false;
+        break;
+    case FRAME_KEEP_ALIVE:
+        qvf_need_redraw = true;
+        break;
+    case FRAME_NONE:
+        // A frame an event brought that is still to be drawn (the queue was
+        // never empty since) is no sign of rest.
+        quiet = !qvf_need_redraw || frames_asked_by_program;
+        break;
     }
     if (qvf_settle_ticks > 0)
         qvf_settle_ticks--;

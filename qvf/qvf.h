@@ -135,19 +135,24 @@ extern bool qvf_first_frame_at_once;
 // True for an event that is such a move, left to the program to redraw for.
 bool qvf_pointer_move_left_to_program(const ALLEGRO_EVENT *event);
 // Asked by the loop whether the program is at rest, with no dialog or anything
-// else that changes without an event. When it is (and nothing is held, queued
-// or to be drawn, and half a second of ticks brought no input but pointer
-// moves the program follows itself and no frame but those it asked for with
-// qvf_request_redraw), the loop stops
-// the timer and sleeps until the next event, or until the frame of
-// qvf_redraw_interval is due. A pointer move the program follows itself (see
-// qvf_pointer_moves_redraw) is then taken at once with a tick of its own and
-// the frame it asks for, and the loop sleeps on while the program stays at
-// rest. Null (the default): the loop always ticks.
+// else that changes without an event. When it is (and nothing is held or to
+// be drawn, and half a second of ticks brought no input but pointer moves the
+// program follows itself and no frame but those it asked for with
+// qvf_request_redraw and the keep-alive one), the loop stops the timer and
+// sleeps until the next event, or until the frame of qvf_redraw_interval is
+// due. An event that leaves the program at rest (such as a pointer move it
+// follows itself but need not draw for) leaves the loop asleep; any other
+// starts the timer again. Null (the default): the loop always ticks. The
+// loop's states are described in full at the top of qvf/loop.cpp.
 typedef bool (*QVF_IDLE_PROC)(void *data);
 extern QVF_IDLE_PROC qvf_idle_proc;
-// True when the loop would sleep before its next event.
+// True when the loop would rest before its next event.
 bool qvf_may_sleep(void);
+// The clock the loop reads, in seconds (al_get_time by default): the time of
+// the last frame and whether the keep-alive frame is due. A test puts a clock
+// of its own here.
+typedef double (*QVF_TIME_PROC)(void);
+extern QVF_TIME_PROC qvf_time_proc;
 
 // Start-up, configuration and display mode.
 int qvf_initialize(const char *name, int width, int height, double fps, QVF_PROC logic_proc,

@@ -1,63 +1,129 @@
 // The main loop: ticks, frames, the program's event handler, the deferred
-// call and the state stack. The loop runs on a queue fed by a user event
-// source; a program handler turns each user event into a timer event.
+// call, the loop's rest and the state stack. The loop runs on a queue fed by
+// a user event source: the tests post timer events, pointer moves and events
+// of their own, and read time from a clock they move themselves, so nothing
+// here depends on how fast the machine is. The loop's timer never ticks by
+// itself (once in 1000 s); the tests only look at whether it is started.
 #include "qvf/qvf.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
+
+// A user event the handler turns into a timer tick (when forward_timer), and
+// one it only counts.
+const ALLEGRO_EVENT_TYPE USER_TICK = 1024, USER_OTHER = 1025;
 
 std::string trace;
 int events_seen = 0;
 bool forward_timer = true;
 int quit_after_events = 0;
+// Quit once an event (or a tick) leaves the queue empty: qvf_run then
+// returns after taking everything the test posted.
+bool quit_when_drained = false;
+// Note in the trace when the loop's timer was started ("(on)") or stopped
+// ("(off)") since the last event or tick.
+bool note_timer = false;
+int timer_seen = -1;
 
-void logic(void *) { trace += "L"; }
+double test_now = 0;
+double test_clock(void) { return test_now; }
+
+void note_timer_state(void)
+{
+    if (!note_timer)
+        return;
+    const int on = al_get_timer_started(qvf_timer) ? 1 : 0;
+    if (on != timer_seen)
+        trace += on ? "(on)" : "(off)";
+    timer_seen = on;
+}
+
+void quit_if_drained(void)
+{
+    if (quit_when_drained && al_is_event_queue_empty(qvf_queue))
+        qvf_quit = true;
+}
+
+void logic(void *)
+{
+    note_timer_state();
+    trace += "L";
+    quit_if_drained();
+}
+
 void render(void *) { trace += "R"; }
 
 void handler(ALLEGRO_EVENT *event, void *data)
 {
     EXPECT_EQ(data, &trace);
     events_seen++;
-    if (forward_timer && event->type == 1024) {
-        ALLEGRO_EVENT tick;
-        memset(&tick, 0, sizeof(tick));
-        tick.type = ALLEGRO_EVENT_TIMER;
-        qvf_event_handler(&tick);
+    note_timer_state();
+    if (event->type == USER_TICK) {
+        if (forward_timer) {
+            ALLEGRO_EVENT tick;
+            memset(&tick, 0, sizeof(tick));
+            tick.type = ALLEGRO_EVENT_TIMER;
+            qvf_event_handler(&tick);
+        }
+    } else {
+        if (event->type == ALLEGRO_EVENT_MOUSE_AXES)
+            trace += "m";
+        qvf_event_handler(event);
     }
     if (events_seen == quit_after_events)
         qvf_quit = true;
+    quit_if_drained();
 }
 
 class Loop : public testing::Test {
 protected:
     ALLEGRO_EVENT_SOURCE source;
+    double saved_interval = 0;
 
     void SetUp() override
     {
         trace.clear();
         events_seen = 0;
         forward_timer = true;
+        quit_after_events = 0;
+        quit_when_drained = false;
+        note_timer = false;
+        timer_seen = -1;
         qvf_quit = false;
         qvf_need_redraw = false;
         qvf_settle_ticks = 0; // no window settles unless a test says so
+        saved_interval = qvf_redraw_interval;
+        qvf_redraw_interval = 0; // no keep-alive frame unless a test says so
+        qvf_idle_proc = nullptr;
+        qvf_first_frame_at_once = false;
+        qvf_pointer_moves_redraw = true;
+        test_now = 0;
+        qvf_time_proc = test_clock;
         qvf_display = al_create_display(64, 64);
         ASSERT_NE(qvf_display, nullptr) << "the loop tests need an X display";
         qvf_queue = al_create_event_queue();
-        qvf_timer = al_create_timer(1000.0); // never ticks during the test
+        qvf_timer = al_create_timer(1000.0);
         al_init_user_event_source(&source);
         al_register_event_source(qvf_queue, &source);
         qvf_logic_proc = logic;
         qvf_render_proc = render;
         qvf_user_data = &trace;
+        qvf_set_event_handler(handler);
+        // Every test begins right after an event, with a frame shown at time
+        // 0 and no frames owed.
+        post(USER_OTHER);
+        run_until_drained();
+        qvf_render(true);
+        qvf_redraw_ticks = 0;
+        trace.clear();
+        events_seen = 0;
     }
 
     void TearDown() override
@@ -65,6 +131,13 @@ protected:
         qvf_set_event_handler(nullptr);
         qvf_logic_proc = nullptr; // no test after this one runs these
         qvf_render_proc = nullptr;
+        qvf_idle_proc = nullptr;
+        qvf_time_proc = al_get_time;
+        qvf_redraw_interval = saved_interval;
+        qvf_pointer_moves_redraw = true;
+        qvf_redraw_ticks = 0;
+        memset(qvf_key, 0, sizeof(qvf_key));
+        memset(qvf_mouse_button, 0, sizeof(qvf_mouse_button));
         al_destroy_user_event_source(&source);
         al_destroy_event_queue(qvf_queue);
         al_destroy_timer(qvf_timer);
@@ -74,38 +147,58 @@ protected:
         qvf_display = nullptr;
     }
 
-    // Puts a timer that ticks every `seconds` in place of the one that never
-    // does; false when it could not be made.
-    bool tick_every(double seconds)
-    {
-        al_destroy_timer(qvf_timer);
-        qvf_timer = al_create_timer(seconds);
-        if (!qvf_timer)
-            return false;
-        al_register_event_source(qvf_queue, al_get_timer_event_source(qvf_timer));
-        return true;
-    }
-
-    // Runs the loop, with ticks every `seconds`, for a program that follows
-    // the pointer itself (pointer_logic) and is at rest, as `idle` says,
-    // which also sends the moves.
-    void run_following_the_pointer(double seconds, QVF_IDLE_PROC idle);
-
-    void emit(int count)
+    void post(ALLEGRO_EVENT_TYPE type, int count = 1)
     {
         for (int i = 0; i < count; i++) {
             ALLEGRO_EVENT e;
             memset(&e, 0, sizeof(e));
-            e.user.type = 1024;
+            e.type = type;
             al_emit_user_event(&source, &e, nullptr);
+        }
+    }
+
+    void post_move(int x)
+    {
+        ALLEGRO_EVENT e;
+        memset(&e, 0, sizeof(e));
+        e.type = ALLEGRO_EVENT_MOUSE_AXES;
+        e.mouse.x = x;
+        e.mouse.y = 5;
+        al_emit_user_event(&source, &e, nullptr);
+    }
+
+    void post_key(ALLEGRO_EVENT_TYPE type, int keycode)
+    {
+        ALLEGRO_EVENT e;
+        memset(&e, 0, sizeof(e));
+        e.type = type;
+        e.keyboard.keycode = keycode;
+        al_emit_user_event(&source, &e, nullptr);
+    }
+
+    // Runs the loop until it has taken every event posted.
+    void run_until_drained()
+    {
+        quit_when_drained = true;
+        qvf_quit = false;
+        qvf_run();
+        quit_when_drained = false;
+        qvf_quit = false;
+    }
+
+    // Timer events, each taken on its own: each may bring its frame.
+    void take_ticks(int count)
+    {
+        for (int i = 0; i < count; i++) {
+            post(ALLEGRO_EVENT_TIMER);
+            run_until_drained();
         }
     }
 };
 
 TEST_F(Loop, QueuedTicksRunTheLogicBeforeOneFrame)
 {
-    qvf_set_event_handler(handler);
-    emit(2);
+    post(USER_TICK, 2);
     quit_after_events = 2;
     qvf_run();
     EXPECT_EQ(trace, "LLR") << "two ticks, then one frame once the queue drained";
@@ -118,18 +211,15 @@ TEST_F(Loop, TheFirstFrameCanComeBeforeAnyTick)
     // With frames still owed (as after start-up), the loop may begin with a
     // tick and its frame instead of waiting for the timer's first tick; the
     // event that follows brings its own tick and frame.
-    qvf_set_event_handler(handler);
     qvf_redraw_ticks = 2;
     qvf_first_frame_at_once = true;
-    emit(1);
+    post(USER_TICK);
     quit_after_events = 1;
     qvf_run();
-    qvf_first_frame_at_once = false;
     EXPECT_EQ(trace, "LRLR");
     qvf_redraw_ticks = 0;
     trace.clear();
-    qvf_first_frame_at_once = true;
-    emit(1);
+    post(USER_TICK);
     events_seen = 0;
     qvf_quit = false;
     qvf_run();
@@ -141,8 +231,7 @@ TEST_F(Loop, FrameWaitsForTheQueueToDrain)
 {
     // The handler quits on the first event while a second one waits: the
     // logic ran, but no frame was shown because the queue was not empty.
-    qvf_set_event_handler(handler);
-    emit(2);
+    post(USER_TICK, 2);
     quit_after_events = 1;
     qvf_run();
     EXPECT_EQ(trace, "L");
@@ -152,8 +241,7 @@ TEST_F(Loop, FrameWaitsForTheQueueToDrain)
 TEST_F(Loop, HandlerThatDoesNotForwardStopsTheLogic)
 {
     forward_timer = false;
-    qvf_set_event_handler(handler);
-    emit(3);
+    post(USER_TICK, 3);
     quit_after_events = 3;
     qvf_run();
     EXPECT_EQ(trace, "");
@@ -173,8 +261,7 @@ TEST_F(Loop, DeferredCallRunsOnceBeforeTheNextWait)
     calls = 0;
     EXPECT_TRUE(qvf_queue_call(deferred, 42));
     EXPECT_FALSE(qvf_queue_call(deferred, 7)) << "a second call while one is pending is dropped";
-    qvf_set_event_handler(handler);
-    emit(2);
+    post(USER_TICK, 2);
     quit_after_events = 2;
     qvf_run();
     EXPECT_EQ(calls, 1);
@@ -182,6 +269,39 @@ TEST_F(Loop, DeferredCallRunsOnceBeforeTheNextWait)
     EXPECT_EQ(qvf_queued_call_proc, nullptr);
     EXPECT_TRUE(qvf_queue_call(deferred, 7));
     qvf_queued_call_proc = nullptr;
+}
+
+// A call queued by the first tick's logic, which posts the loop's next event.
+ALLEGRO_EVENT_SOURCE *call_source = nullptr;
+void call_posting_a_tick(intptr_t)
+{
+    trace += "D";
+    ALLEGRO_EVENT e;
+    memset(&e, 0, sizeof(e));
+    e.type = ALLEGRO_EVENT_TIMER;
+    al_emit_user_event(call_source, &e, nullptr);
+}
+
+void logic_queueing_a_call(void *data)
+{
+    logic(data);
+    if (trace == "L")
+        qvf_queue_call(call_posting_a_tick, 0);
+}
+
+TEST_F(Loop, DeferredCallRunsAfterTheEventAndItsFrame)
+{
+    // The call runs right after the event that queued it was handled and
+    // its frame drawn, before the loop waits for the next event (which the
+    // call itself posts here).
+    call_source = &source;
+    qvf_logic_proc = logic_queueing_a_call;
+    qvf_redraw_ticks = 1;
+    post(ALLEGRO_EVENT_TIMER);
+    quit_after_events = 2;
+    qvf_run();
+    EXPECT_EQ(trace, "LRDLR") << "the call owes frames, like an event";
+    EXPECT_EQ(qvf_queued_call_proc, nullptr);
 }
 
 TEST_F(Loop, RenderWithoutFlipKeepsTheRedrawFlag)
@@ -198,33 +318,48 @@ TEST_F(Loop, RenderWithoutFlipKeepsTheRedrawFlag)
     qvf_halted = 0;
 }
 
-// Logic for a real timer: asks for one frame at tick 3 and stops once that
-// frame was shown and 40 ticks went by (or after 400 ticks at most).
-int ticks_run = 0;
-void ticking_logic(void *data)
+void halting_handler(ALLEGRO_EVENT *event, void *data)
 {
-    ticks_run++;
-    if (ticks_run == 3)
+    if (event->type == USER_OTHER) {
+        // What the handler of a halt-drawing event leaves behind.
+        al_stop_timer(qvf_timer);
+        qvf_halted = 1;
+    }
+    handler(event, data);
+}
+
+TEST_F(Loop, AHaltIsAcknowledgedAndTheLoopLeavesTheTimerStopped)
+{
+    qvf_idle_proc = [](void *) { return true; };
+    take_ticks(30);
+    ASSERT_TRUE(qvf_may_sleep());
+    trace.clear();
+    qvf_set_event_handler(halting_handler);
+    note_timer = true;
+    post(USER_OTHER);
+    post(ALLEGRO_EVENT_TIMER); // queued before the halt
+    run_until_drained();
+    EXPECT_EQ(qvf_halted, 2) << "acknowledged after the handler returned";
+    EXPECT_EQ(trace, "(off)L") << "halted, the loop did not start the timer again";
+    EXPECT_FALSE(qvf_may_sleep()) << "a halted program is not at rest";
+    qvf_halted = 0;
+}
+
+// Asks for one frame at the third tick.
+int ticks_run = 0;
+void logic_asking_at_tick_3(void *data)
+{
+    logic(data);
+    if (++ticks_run == 3)
         qvf_request_redraw();
-    if ((ticks_run >= 40 && !qvf_need_redraw) || ticks_run >= 400)
-        qvf_quit = true;
-    static_cast<std::string *>(data)->append("L");
 }
 
 TEST_F(Loop, IdleTicksDrawNothingAndARequestDrawsOneFrame)
 {
-    ASSERT_TRUE(tick_every(0.002));
-    qvf_logic_proc = ticking_logic;
+    qvf_logic_proc = logic_asking_at_tick_3;
     ticks_run = 0;
-    qvf_redraw_ticks = 0; // the first frames of the program are behind it
-    const double interval = qvf_redraw_interval;
-    qvf_redraw_interval = 0; // no frame just because time went by
-    qvf_run();
-    qvf_redraw_interval = interval;
-    al_stop_timer(qvf_timer);
-    EXPECT_GE(ticks_run, 40);
-    EXPECT_LT(ticks_run, 400) << "the requested frame was never shown";
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), 'R'), 1) << "only the requested frame: " << trace;
+    take_ticks(40);
+    EXPECT_EQ(trace, "LLLR" + std::string(37, 'L'));
 }
 
 TEST_F(Loop, AnEventOtherThanATickDrawsTheFramesAfterTheNextTicks)
@@ -232,85 +367,66 @@ TEST_F(Loop, AnEventOtherThanATickDrawsTheFramesAfterTheNextTicks)
     // The handler turns each user event into a tick, so every tick here
     // follows an event of its own: each is followed by a frame once the queue
     // is empty, and QVF_REDRAW_TICKS ticks more would be too.
-    qvf_set_event_handler(handler);
-    qvf_redraw_ticks = 0;
-    emit(1);
+    post(USER_TICK);
     quit_after_events = 1;
     qvf_run();
     EXPECT_EQ(trace, "LR");
     EXPECT_EQ(qvf_redraw_ticks, QVF_REDRAW_TICKS - 1);
+    trace.clear();
+    take_ticks(4);
+    EXPECT_EQ(trace, "LRLRLL") << "frames for the event's tick and the two ticks after it";
 }
 
-TEST_F(Loop, AnIdleLoopStillDrawsOnceInAWhile)
+TEST_F(Loop, ATickDrawsOnceTheKeepAliveIntervalWentByWithoutAFrame)
 {
-    // Nothing changes, yet a frame comes after qvf_redraw_interval seconds,
-    // in case the desktop lost the window's contents without a word.
-    ASSERT_TRUE(tick_every(0.002));
-    const double interval = qvf_redraw_interval;
-    qvf_redraw_interval = 0.05;
-    qvf_redraw_ticks = 0;
-    qvf_render(true); // the last frame is now
-    trace.clear();
-    struct Stop {
-        static void logic(void *data)
-        {
-            std::string *t = static_cast<std::string *>(data);
-            t->append("L");
-            if (t->find('R') != std::string::npos || t->size() > 20000)
-                qvf_quit = true;
-        }
-    };
-    qvf_logic_proc = Stop::logic;
-    const double start = al_get_time();
-    qvf_run();
-    const double elapsed = al_get_time() - start;
-    qvf_redraw_interval = interval;
-    al_stop_timer(qvf_timer);
-    ASSERT_NE(trace.find('R'), std::string::npos) << "no frame came at all";
-    EXPECT_GE(elapsed, 0.05) << "the frame came before the interval was over";
+    // Nothing changes, yet a frame comes qvf_redraw_interval after the last
+    // one, in case the desktop lost the window's contents without a word.
+    qvf_redraw_interval = 1;
+    std::vector<int> frames;
+    for (int i = 1; i <= 25; i++) {
+        test_now = i * 0.125;
+        trace.clear();
+        take_ticks(1);
+        if (trace == "LR")
+            frames.push_back(i);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{8, 16, 24})) << "a frame 1 s after the last one, and none sooner";
 }
 
 bool at_rest(void *) { return true; }
 bool busy(void *) { return false; }
 
-// Logic that counts the ticks between frames and stops after the third frame.
-std::vector<int> ticks_between_frames;
-void counting_logic(void *data)
+TEST_F(Loop, AProgramAtRestStopsTheTimerAfterThirtyQuietTicksAndDrawsOnlyToKeepThePicture)
 {
-    std::string *t = static_cast<std::string *>(data);
-    if (ticks_between_frames.empty() || t->back() == 'R')
-        ticks_between_frames.push_back(0);
-    ticks_between_frames.back()++;
-    t->append("L");
-    if (std::count(t->begin(), t->end(), 'R') >= 3)
-        qvf_quit = true;
-}
-
-TEST_F(Loop, AProgramAtRestTakesNoTicksUntilTheNextFrameIsDue)
-{
-    // Ticks every 2 ms, a frame every 0.5 s to keep the picture: a loop that
-    // never sleeps would take some 250 ticks between two frames; one that
-    // sleeps takes the quiet ticks before it sleeps (30, and those still
-    // queued when the timer stopped).
-    ASSERT_TRUE(tick_every(0.002));
-    const double interval = qvf_redraw_interval;
-    qvf_redraw_interval = 0.5;
-    qvf_redraw_ticks = 0;
     qvf_idle_proc = at_rest;
-    qvf_logic_proc = counting_logic;
-    ticks_between_frames.clear();
-    qvf_render(true);
-    trace = "R";
-    const double start = al_get_time();
-    qvf_run();
-    const double elapsed = al_get_time() - start;
-    qvf_idle_proc = nullptr;
-    qvf_redraw_interval = interval;
-    al_stop_timer(qvf_timer);
-    ASSERT_EQ(ticks_between_frames.size(), 3u) << trace;
-    EXPECT_GE(elapsed, 1.0) << "the frames came before they were due";
-    for (size_t i = 0; i < ticks_between_frames.size(); i++)
-        EXPECT_LE(ticks_between_frames[i], 125) << "after frame " << i + 1 << ": the loop kept ticking at rest";
+    qvf_redraw_interval = 5;
+    note_timer = true;
+    take_ticks(29);
+    EXPECT_FALSE(qvf_may_sleep()) << "after 29 quiet ticks";
+    take_ticks(2);
+    EXPECT_EQ(trace, "(on)" + std::string(30, 'L') + "(off)L")
+        << "the timer stopped after the 30th quiet tick; a tick still queued is taken";
+
+    // Asleep with an empty queue, the loop waits until the keep-alive frame
+    // is due by the clock, then draws it at once, with a tick of its own,
+    // and sleeps on.
+    trace.clear();
+    test_now = 5;
+    ASSERT_TRUE(qvf_may_sleep());
+    run_until_drained(); // the keep-alive tick quits
+    EXPECT_EQ(trace, "LR");
+    EXPECT_FALSE(al_get_timer_started(qvf_timer));
+    EXPECT_TRUE(qvf_may_sleep()) << "the keep-alive frame does not wake the loop";
+
+    // Events before the next one is due bring no frame.
+    trace.clear();
+    test_now = 9.9;
+    post(ALLEGRO_EVENT_TIMER);
+    run_until_drained();
+    EXPECT_EQ(trace, "L");
+    test_now = 10;
+    run_until_drained();
+    EXPECT_EQ(trace, "LLR") << "due 5 s after the last frame";
 }
 
 TEST_F(Loop, FramesTheProgramAsksForItselfDoNotKeepItFromResting)
@@ -318,8 +434,6 @@ TEST_F(Loop, FramesTheProgramAsksForItselfDoNotKeepItFromResting)
     // As the editor does while the pointer crosses the canvas: a frame asked
     // for on every other tick. The loop still counts the ticks as quiet and
     // may sleep after 30 of them; frames for an event do not count.
-    const double interval = qvf_redraw_interval;
-    qvf_redraw_interval = 0;
     qvf_idle_proc = at_rest;
     struct Asking {
         static void logic(void *data)
@@ -354,140 +468,87 @@ TEST_F(Loop, FramesTheProgramAsksForItselfDoNotKeepItFromResting)
     }
     EXPECT_TRUE(qvf_may_sleep()) << "after 30 ticks with only frames the program asked for";
     EXPECT_GE(frames, 15);
-    qvf_idle_proc = nullptr;
-    qvf_redraw_interval = interval;
 }
 
-// A program at rest that follows the pointer itself: when the loop asks it
-// whether it is at rest, it puts the next of three pointer moves on the
-// queue; after the third has been seen it quits, with an event to wake the
-// loop.
-ALLEGRO_EVENT_SOURCE *move_source = nullptr;
-int moves_sent = 0;
-int pointer_seen = -1;
-bool at_rest_sending_moves(void *)
+// A program that follows the pointer itself: it draws the 10-pixel cell the
+// pointer is in, and is at rest while the pointer stays in the cell drawn.
+int drawn_cell = 0;
+bool at_rest_in_drawn_cell(void *) { return qvf_real_mouse_x / 10 == drawn_cell; }
+void cell_logic(void *data)
 {
-    ALLEGRO_EVENT event;
-    memset(&event, 0, sizeof(event));
-    if (moves_sent < 3) {
-        event.type = ALLEGRO_EVENT_MOUSE_AXES;
-        event.mouse.x = ++moves_sent * 10;
-        event.mouse.y = 5;
-        al_emit_user_event(move_source, &event, nullptr);
-    } else if (pointer_seen == 30 && !qvf_quit) {
-        qvf_quit = true;
-        event.type = 1024;
-        al_emit_user_event(move_source, &event, nullptr);
-    }
-    return true;
-}
-
-// Notes where each tick saw the pointer and whether the timer was running,
-// and asks for a frame when the pointer moved.
-void pointer_logic(void *data)
-{
-    std::string *t = static_cast<std::string *>(data);
-    if (qvf_real_mouse_x != pointer_seen) {
-        pointer_seen = qvf_real_mouse_x;
-        *t += "(" + std::to_string(pointer_seen) + (al_get_timer_started(qvf_timer) ? " timer)" : ")");
+    logic(data);
+    if (qvf_real_mouse_x / 10 != drawn_cell)
         qvf_request_redraw();
-    }
 }
-
-void Loop::run_following_the_pointer(double seconds, QVF_IDLE_PROC idle)
+void cell_render(void *data)
 {
-    ASSERT_TRUE(tick_every(seconds));
-    const double interval = qvf_redraw_interval;
-    const bool moves_redraw = qvf_pointer_moves_redraw;
-    qvf_redraw_interval = 0;
-    qvf_pointer_moves_redraw = false;
-    qvf_redraw_ticks = 0;
-    qvf_real_mouse_x = 0;
-    pointer_seen = 0;
-    move_source = &source;
-    qvf_idle_proc = idle;
-    qvf_logic_proc = pointer_logic;
-    qvf_run();
-    al_stop_timer(qvf_timer);
-    qvf_idle_proc = nullptr;
-    qvf_redraw_interval = interval;
-    qvf_pointer_moves_redraw = moves_redraw;
-}
-
-TEST_F(Loop, AtRestAPointerMoveTheProgramFollowsIsSeenAtOnceWithoutTheTimer)
-{
-    moves_sent = 0;
-    run_following_the_pointer(0.002, at_rest_sending_moves);
-    EXPECT_EQ(trace, "(10)R(20)R(30)R") << "each move seen by a tick of its own while the timer was stopped, each "
-                                            "followed by its frame";
-}
-
-// A pointer moving faster than the ticks come, over a program at rest: a
-// thread sends forty moves 2 ms apart (a quick mouse), starting when the loop
-// first asks whether the program is at rest; the program quits once it has
-// seen the last one.
-const int fast_moves = 40;
-std::atomic<bool> fast_moves_started{false}, last_move_sent{false};
-std::thread fast_mover;
-std::vector<double> frame_times;
-
-bool at_rest_while_the_pointer_races(void *)
-{
-    if (!fast_moves_started.exchange(true)) {
-        ALLEGRO_EVENT_SOURCE *source = move_source;
-        fast_mover = std::thread([source] {
-            for (int i = 1; i <= fast_moves; i++) {
-                ALLEGRO_EVENT event;
-                memset(&event, 0, sizeof(event));
-                event.type = ALLEGRO_EVENT_MOUSE_AXES;
-                event.mouse.x = i;
-                if (i == fast_moves)
-                    last_move_sent = true; // before it is sent: the loop may see it at once
-                al_emit_user_event(source, &event, nullptr);
-                al_rest(0.002);
-            }
-        });
-    } else if (last_move_sent && pointer_seen == fast_moves && !qvf_quit) {
-        qvf_quit = true;
-        ALLEGRO_EVENT event;
-        memset(&event, 0, sizeof(event));
-        event.type = 1024;
-        al_emit_user_event(move_source, &event, nullptr);
-    }
-    return true;
-}
-
-void timed_render(void *data)
-{
-    frame_times.push_back(al_get_time());
+    drawn_cell = qvf_real_mouse_x / 10;
     render(data);
 }
 
-TEST_F(Loop, AtRestAPointerMovingFasterThanTheTicksBringsAFrameATickAtMost)
+TEST_F(Loop, AtRestPointerMovesWakeTheTimerOnlyWhenTheProgramMustDrawAndBringATickAtMost)
 {
-    const double tick = 0.025;
-    fast_moves_started = false;
-    last_move_sent = false;
-    frame_times.clear();
-    qvf_render_proc = timed_render;
-    run_following_the_pointer(tick, at_rest_while_the_pointer_races);
-    if (fast_mover.joinable())
-        fast_mover.join();
+    qvf_pointer_moves_redraw = false;
+    qvf_real_mouse_x = 0;
+    drawn_cell = 0;
+    qvf_idle_proc = at_rest_in_drawn_cell;
+    qvf_logic_proc = cell_logic;
+    qvf_render_proc = cell_render;
+    take_ticks(30);
+    ASSERT_TRUE(qvf_may_sleep());
+    trace.clear();
+    note_timer = true;
+    timer_seen = -1;
 
-    EXPECT_EQ(pointer_seen, fast_moves) << "the last frame shows where the pointer stopped";
-    EXPECT_EQ(trace.find("timer"), std::string::npos) << trace;
-    ASSERT_GE(frame_times.size(), 2u) << trace;
-    EXPECT_LT(frame_times.size(), static_cast<size_t>(fast_moves)) << trace;
-    for (size_t i = 1; i < frame_times.size(); i++)
-        EXPECT_GE(frame_times[i] - frame_times[i - 1], tick * 0.99) << "frame " << i << " in " << trace;
+    // Within the cell drawn: the loop sleeps on, and the moves run no tick.
+    post_move(3);
+    post_move(7);
+    run_until_drained();
+    EXPECT_EQ(trace, "(off)mm");
+    // Into other cells: the timer starts, and however many moves come before
+    // its tick, they bring that one tick and its frame.
+    post_move(15);
+    post_move(25);
+    post_move(38);
+    run_until_drained();
+    EXPECT_EQ(trace, "(off)mm" "m(on)mm");
+    EXPECT_EQ(qvf_redraw_ticks, 0) << "the moves themselves owe no frames";
+    post(ALLEGRO_EVENT_TIMER);
+    run_until_drained();
+    EXPECT_EQ(trace, "(off)mm" "m(on)mm" "LR");
+    EXPECT_EQ(drawn_cell, 3);
+    // The frame was asked for by the program: the loop sleeps again at once.
+    EXPECT_TRUE(qvf_may_sleep());
+    post_move(39);
+    run_until_drained();
+    EXPECT_EQ(trace, "(off)mm" "m(on)mm" "LR" "(off)m");
+}
+
+TEST_F(Loop, AtRestAKeyWakesTheTimerAndOwesFrames)
+{
+    qvf_idle_proc = at_rest;
+    take_ticks(30);
+    ASSERT_TRUE(qvf_may_sleep());
+    trace.clear();
+    note_timer = true;
+    timer_seen = -1;
+    post_key(ALLEGRO_EVENT_KEY_DOWN, ALLEGRO_KEY_A);
+    post_key(ALLEGRO_EVENT_KEY_UP, ALLEGRO_KEY_A);
+    run_until_drained();
+    EXPECT_EQ(qvf_redraw_ticks, QVF_REDRAW_TICKS - 1) << "the release ran a tick first, which drew";
+    EXPECT_EQ(trace, "(off)(on)LR");
+    take_ticks(2);
+    EXPECT_EQ(trace, "(off)(on)LR" "LRLR");
+    take_ticks(29);
+    EXPECT_FALSE(qvf_may_sleep()) << "29 quiet ticks after the last frame for the key";
+    take_ticks(1);
+    EXPECT_TRUE(qvf_may_sleep());
 }
 
 TEST_F(Loop, SleepsOnlyWhenNothingIsHeldPendingOrBusy)
 {
     // Half a second of quiet ticks first (ticks that bring no frame), counted
     // from a tick with a frame.
-    const double interval = qvf_redraw_interval;
-    qvf_redraw_interval = 0;
     ALLEGRO_EVENT tick;
     memset(&tick, 0, sizeof(tick));
     tick.type = ALLEGRO_EVENT_TIMER;
@@ -515,6 +576,8 @@ TEST_F(Loop, SleepsOnlyWhenNothingIsHeldPendingOrBusy)
         {"a deferred call", [] { qvf_queue_call(deferred, 1); }, [] { qvf_queued_call_proc = nullptr; }},
         {"the program busy", [] { qvf_idle_proc = busy; }, [] { qvf_idle_proc = at_rest; }},
         {"no idle procedure", [] { qvf_idle_proc = nullptr; }, [] { qvf_idle_proc = at_rest; }},
+        {"drawing halted", [] { qvf_halted = 2; }, [] { qvf_halted = 0; }},
+        {"a window settling", [] { qvf_settle_ticks = 1; }, [] { qvf_settle_ticks = 0; }},
     };
     for (const Case &c : cases) {
         c.set();
@@ -532,9 +595,6 @@ TEST_F(Loop, SleepsOnlyWhenNothingIsHeldPendingOrBusy)
     key.type = ALLEGRO_EVENT_KEY_UP;
     qvf_event_handler(&key);
     EXPECT_FALSE(qvf_may_sleep()) << "a press no tick has seen";
-    qvf_idle_proc = nullptr;
-    qvf_redraw_interval = interval;
-    memset(qvf_key, 0, sizeof(qvf_key));
 }
 
 TEST_F(Loop, AResizedWindowGetsFramesOftenAtFirstThenNowAndThenUntilItSettles)
@@ -542,8 +602,6 @@ TEST_F(Loop, AResizedWindowGetsFramesOftenAtFirstThenNowAndThenUntilItSettles)
     // The desktop may change a resized window without a word for a while:
     // frames come on every tick at first and never far apart, but they are
     // not a frame on every tick, and the loop does not sleep meanwhile.
-    const double interval = qvf_redraw_interval;
-    qvf_redraw_interval = 0;
     qvf_logic_proc = nullptr;
     qvf_idle_proc = at_rest;
     ALLEGRO_EVENT resize;
@@ -581,8 +639,6 @@ TEST_F(Loop, AResizedWindowGetsFramesOftenAtFirstThenNowAndThenUntilItSettles)
         EXPECT_FALSE(qvf_need_redraw) << "a frame " << i + 1 << " ticks after settling";
     }
     EXPECT_TRUE(qvf_may_sleep()) << "after settling and 30 quiet ticks";
-    qvf_idle_proc = nullptr;
-    qvf_redraw_interval = interval;
 }
 
 TEST(PointerMoves, BringFramesUnlessTheProgramFollowsThePointerItself)
