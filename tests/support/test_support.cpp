@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -116,6 +117,13 @@ std::set<std::string> test_dir_entries(const std::string &dir)
         closedir(d);
     }
     return names;
+}
+
+double test_now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y)

@@ -35,6 +35,9 @@ bool test_write_file(const std::string &path, const std::string &bytes);
 // Reads a whole file; empty when it cannot.
 std::string test_read_file(const std::string &path);
 
+// Seconds on a clock that only goes forward, for waiting up to a limit.
+double test_now();
+
 // Colour of one pixel as 8-bit RGBA.
 struct TestRGBA {
     unsigned char r, g, b, a;
