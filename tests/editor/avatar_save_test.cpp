@@ -190,11 +190,14 @@ TEST_F(AvatarSave, NamesOfUpTo255BytesSave)
 // A file its user may not write is refused even where the folder could be
 // written (which would let the rename replace it), and stays as it was. As
 // root every file may be written, so the save runs in a child that became
-// the user nobody.
+// the user nobody, in a folder of nobody's (the test home may lie where
+// nobody cannot go).
 TEST_F(AvatarSave, AReadOnlyFileIsRefused)
 {
     const uid_t nobody = 65534;
-    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    const TestUserDir nobodys("avatar-save-ro", nobody, nobody);
+    ASSERT_FALSE(nobodys.path().empty()) << "a folder under /tmp for nobody";
+    dir = nobodys.path();
     ASSERT_TRUE(test_write_file(file("ro.png"), "previous image"));
     ASSERT_TRUE(test_write_file(file("ok.png"), "previous image"));
     ASSERT_EQ(chown(file("ro.png").c_str(), nobody, nobody), 0);

@@ -13,29 +13,22 @@ namespace {
 
 using DrawingAidsEndToEnd = SavedAvatarSession;
 
-unsigned rgb_of(ALLEGRO_COLOR c)
-{
-    unsigned char r, g, b;
-    al_unmap_rgb(c, &r, &g, &b);
-    return static_cast<unsigned>(r) << 16 | static_cast<unsigned>(g) << 8 | b;
-}
-
 TEST_F(DrawingAidsEndToEnd, PickAColourFromThePictureAndDrawMirrored)
 {
     // The colour to pick, which no swatch of the palette has.
     const ALLEGRO_COLOR picked = al_map_rgb(12, 34, 56);
-    const unsigned picked_rgb = rgb_of(picked);
+    const unsigned picked_rgb = session_rgb(picked);
     ALLEGRO_BITMAP *palette = al_load_bitmap((test_data_dir() + "/drawing_palette.pcx").c_str());
     ASSERT_NE(palette, nullptr);
     for (int y = 0; y < al_get_bitmap_height(palette); y++)
         for (int x = 0; x < al_get_bitmap_width(palette); x++)
-            ASSERT_NE(rgb_of(al_get_pixel(palette, x, y)), picked_rgb);
+            ASSERT_NE(session_rgb(al_get_pixel(palette, x, y)), picked_rgb);
     al_destroy_bitmap(palette);
 
     ASSERT_TRUE(avatar_write_png(dir + "/pick.png", 256, 58, 0, [picked](int x, int y) {
         return x == 10 && y == 10 ? picked : al_map_rgba(0, 0, 0, 0);
     }));
-    start("pick.png");
+    ASSERT_NO_FATAL_FAILURE(start("pick.png"));
     const long long before = session_modified_at(path());
 
     // I held over the pixel: the swatch under the palette shows it; a click
@@ -62,7 +55,7 @@ TEST_F(DrawingAidsEndToEnd, PickAColourFromThePictureAndDrawMirrored)
         EXPECT_TRUE(test_save_grab(screen, shot));
     }
     ASSERT_TRUE(retitled("*" + name));
-    save(before);
+    ASSERT_NO_FATAL_FAILURE(save(before));
 
     ALLEGRO_BITMAP *saved = load_saved();
     ASSERT_NE(saved, nullptr);

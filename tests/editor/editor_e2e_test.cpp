@@ -9,6 +9,7 @@
 #include "support/x11_window.h"
 #include "support/x_drawing.h"
 #include "support/x_session.h"
+#include "tests/editor/editor_session.h"
 
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
@@ -23,24 +24,9 @@
 
 namespace {
 
-const char *const title = "Untitled - Pello Deluxe Avatar Editor";
-const int zoom = 2; // a 1920 x 1080 screen shows the 408 x 424 screen twice enlarged
-
-unsigned rgb_of(ALLEGRO_COLOR c)
-{
-    unsigned char r, g, b;
-    al_unmap_rgb(c, &r, &g, &b);
-    return static_cast<unsigned>(r) << 16 | static_cast<unsigned>(g) << 8 | b;
-}
-
-class EditorEndToEnd : public testing::Test {
+class EditorEndToEnd : public EditorSession {
 protected:
-    TestXSession x;
-    TestChild child;
-    int ox = -1, oy = -1; // screen position of the drawing area
-    int T = 0;          // tool strip height
     ALLEGRO_BITMAP *palette = nullptr, *checkerboard = nullptr, *strip0 = nullptr, *strip1 = nullptr;
-    TestScreenGrab screen;
 
     void SetUp() override
     {
@@ -50,8 +36,7 @@ protected:
         strip0 = al_load_bitmap((data + "/drawing_tool_0.pcx").c_str());
         strip1 = al_load_bitmap((data + "/drawing_tool_1.pcx").c_str());
         ASSERT_TRUE(palette && checkerboard && strip0 && strip1);
-        T = al_get_bitmap_height(strip0);
-        ASSERT_TRUE(test_start_x_session(&x)) << "Xvfb and openbox must be installed";
+        ASSERT_NO_FATAL_FAILURE(EditorSession::SetUp());
     }
 
     void TearDown() override
@@ -64,47 +49,22 @@ protected:
                 if (test_wait(child, 2, &run))
                     break;
             }
-            test_finish(child, 0);
         }
-        test_stop_x_session(&x);
+        EditorSession::TearDown();
         for (ALLEGRO_BITMAP *b : {palette, checkerboard, strip0, strip1})
             if (b)
                 al_destroy_bitmap(b);
     }
 
     // Screen coordinates of the middle of a virtual pixel.
-    std::string sx(int vx) const { return std::to_string(ox + zoom * vx + 1); }
-    std::string sy(int vy) const { return std::to_string(oy + zoom * vy + 1); }
+    std::string sx(int vx) const { return std::to_string(ox + session_zoom * vx + 1); }
+    std::string sy(int vy) const { return std::to_string(oy + session_zoom * vy + 1); }
 
-    static std::string button_name(int button) { return button == 0 ? "1" : "3"; }
-
-    void run(const std::vector<std::string> &args) { ASSERT_TRUE(test_xdotool(x, args)); }
-
-    // Presses, moves through the points one tick apart at least, lets go.
-    void drag_virtual(int button, const std::vector<std::pair<int, int>> &points)
+    void tool(int cell) { click_virtual(32 * cell + 16, T / 2); }
+    unsigned swatch_color(int column, int row)
     {
-        std::vector<std::string> args{"mousemove", sx(points[0].first), sy(points[0].second), "sleep", "0.1",
-                                      "mousedown", button_name(button), "sleep", "0.1"};
-        for (const auto &p : points) {
-            args.insert(args.end(), {"mousemove", sx(p.first), sy(p.second), "sleep", "0.1"});
-        }
-        args.insert(args.end(), {"mouseup", button_name(button), "sleep", "0.15"});
-        run(args);
+        return session_rgb(al_get_pixel(palette, 8 * column + 4, 8 * row + 4));
     }
-    void click_virtual(int button, int vx, int vy) { drag_virtual(button, {{vx, vy}}); }
-
-    // Canvas pixels, tool cells and palette swatches.
-    void drag(int button, const std::vector<std::pair<int, int>> &pixels)
-    {
-        std::vector<std::pair<int, int>> points;
-        for (const auto &p : pixels)
-            points.push_back({5 * p.first + 2, T + 5 * p.second + 2});
-        drag_virtual(button, points);
-    }
-    void tool(int cell) { click_virtual(0, 32 * cell + 16, T / 2); }
-    void pick(int button, int column, int row) { click_virtual(button, 323 + 8 * column + 4, T + 32 + 8 * row + 4); }
-    unsigned swatch_color(int column, int row) { return rgb_of(al_get_pixel(palette, 8 * column + 4, 8 * row + 4)); }
-    void key(const char *name) { run({"keydown", name, "sleep", "0.1", "keyup", name, "sleep", "0.15"}); }
 
     // A colour the screen must show at the middle of a virtual pixel, and
     // what it stands for.
@@ -133,40 +93,31 @@ protected:
     // never came.
     void look(const std::vector<Sight> &sights)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        bool all = false;
-        do {
-            ASSERT_TRUE(test_grab_screen(ox, oy, zoom * 408, zoom * 424, &screen));
-            all = true;
-            for (const Sight &s : sights)
-                all = all && at(s.vx, s.vy) == s.want;
-            if (!all)
-                usleep(50000);
-        } while (!all && std::chrono::steady_clock::now() < deadline);
+        wait_for_screen(
+            [&] {
+                for (const Sight &s : sights)
+                    if (at(s.vx, s.vy) != s.want)
+                        return false;
+                return true;
+            },
+            30);
         for (const Sight &s : sights)
             EXPECT_EQ(at(s.vx, s.vy), s.want) << s.what;
     }
-    unsigned at(int vx, int vy) const { return screen.at(zoom * vx + 1, zoom * vy + 1); }
     unsigned checker(int vx, int vy, int grid_x, int grid_y) const
     {
         const int w = al_get_bitmap_width(checkerboard), h = al_get_bitmap_height(checkerboard);
-        return rgb_of(al_get_pixel(checkerboard, (vx - grid_x) % w, (vy - grid_y) % h));
+        return session_rgb(al_get_pixel(checkerboard, (vx - grid_x) % w, (vy - grid_y) % h));
     }
 };
 
 TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
 {
-    const std::string dir = test_make_temp_dir("e2e"), home = test_make_temp_dir("e2e-home");
-    child = test_start_editor({}, dir, home);
-    ASSERT_TRUE(test_wait_for_window(child.pid, title, 816, 848, 60)) << "the editor starts untitled";
-    // Once mapped, the window manager places the window: wait until it stays
-    // where it is.
-    ASSERT_TRUE(test_wait_for_placed_window(child.pid, title, 816, 848, &ox, &oy, 20))
-        << "the window is shown and stays in place";
+    ASSERT_NO_FATAL_FAILURE(start_editor({}, "Untitled"));
 
     // After start: Pencil, face 0, transparent colours on both buttons.
-    ASSERT_NE(rgb_of(al_get_pixel(strip0, 1, 1)), rgb_of(al_get_pixel(strip1, 1, 1)));
-    look({shows(1, 1, rgb_of(al_get_pixel(strip0, 1, 1)), "the strip with Pencil selected"),
+    ASSERT_NE(session_rgb(al_get_pixel(strip0, 1, 1)), session_rgb(al_get_pixel(strip1, 1, 1)));
+    look({shows(1, 1, session_rgb(al_get_pixel(strip0, 1, 1)), "the strip with Pencil selected"),
           shows(338, T + 16, checker(338, T + 16, 323, T + 3), "left colour transparent"),
           shows(372, T + 16, checker(372, T + 16, 357, T + 3), "right colour transparent"),
           on_canvas(10, 10, checker(52, T + 52, 0, T), "a blank face")});
@@ -174,37 +125,38 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     // Face 0: skin everywhere with Fill.
     const unsigned skin = swatch_color(5, 2), black = swatch_color(1, 0), red = swatch_color(5, 6),
                    brown = swatch_color(3, 3), yellow = swatch_color(6, 4);
-    pick(0, 5, 2);
+    pick(5, 2);
     tool(2);
-    drag(0, {{30, 30}});
+    drag({{30, 30}});
     look({shows(338, T + 16, skin, "left swatch"), on_canvas(0, 0, skin), on_canvas(63, 57, skin),
           on_preview(0, 0, 0, skin), on_preview(0, 63, 57, skin)});
 
     // Black eyes with Filled Circle.
-    pick(0, 1, 0);
+    pick(1, 0);
     tool(7);
-    drag(0, {{16, 14}, {20, 18}, {24, 22}});
-    drag(0, {{48, 22}, {40, 14}});
+    drag({{16, 14}, {20, 18}, {24, 22}});
+    drag({{48, 22}, {40, 14}});
     look({on_canvas(20, 18, black), on_canvas(44, 18, black),
           on_canvas(16, 14, skin, "the box's corner is outside the circle"), on_preview(0, 20, 18, black),
           on_preview(0, 44, 18, black)});
 
     // A red mouth with Line (key 2) and the right button.
-    pick(1, 5, 6);
+    pick(5, 6, "3");
     key("2");
-    drag(1, {{20, 44}, {30, 44}, {44, 44}});
-    look({shows(372, T + 16, red, "right swatch"), shows(1, 1, rgb_of(al_get_pixel(strip1, 1, 1)), "Line selected"),
-          on_canvas(20, 44, red), on_canvas(32, 44, red), on_canvas(44, 44, red), on_canvas(32, 43, skin),
-          on_canvas(32, 45, skin), on_canvas(45, 44, skin), on_preview(0, 44, 44, red)});
+    drag({{20, 44}, {30, 44}, {44, 44}}, "3");
+    look({shows(372, T + 16, red, "right swatch"),
+          shows(1, 1, session_rgb(al_get_pixel(strip1, 1, 1)), "Line selected"), on_canvas(20, 44, red),
+          on_canvas(32, 44, red), on_canvas(44, 44, red), on_canvas(32, 43, skin), on_canvas(32, 45, skin),
+          on_canvas(45, 44, skin), on_preview(0, 44, 44, red)});
 
     // Pencil (key 1): two freckles.
     key("1");
-    drag(0, {{28, 32}});
-    drag(0, {{36, 32}});
+    drag({{28, 32}});
+    drag({{36, 32}});
     // Brown hair with Filled Rectangle.
-    pick(0, 3, 3);
+    pick(3, 3);
     tool(4);
-    drag(0, {{4, 2}, {30, 5}, {59, 7}});
+    drag({{4, 2}, {30, 5}, {59, 7}});
     look({on_canvas(28, 32, black, "a freckle"), on_canvas(36, 32, black, "a freckle"), on_canvas(32, 32, skin),
           on_canvas(4, 2, brown), on_canvas(59, 7, brown), on_canvas(3, 2, skin), on_canvas(60, 7, skin),
           on_canvas(4, 8, skin), on_preview(0, 4, 2, brown), on_preview(0, 59, 7, brown)});
@@ -214,15 +166,15 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     look({on_canvas(10, 10, checker(52, T + 52, 0, T), "face 1 is blank"), on_preview(0, 4, 2, brown),
           on_preview(0, 44, 18, black)});
 
-    pick(0, 6, 4);
+    pick(6, 4);
     tool(2);
-    drag(0, {{2, 50}});
-    pick(0, 1, 0);
+    drag({{2, 50}});
+    pick(1, 0);
     key("7");
-    drag(0, {{14, 12}, {26, 24}});
-    drag(0, {{38, 12}, {50, 24}});
+    drag({{14, 12}, {26, 24}});
+    drag({{38, 12}, {50, 24}});
     tool(3);
-    drag(1, {{16, 36}, {48, 48}});
+    drag({{16, 36}, {48, 48}}, "3");
     look({on_canvas(0, 0, yellow), on_canvas(20, 12, black, "top of the circle"),
           on_canvas(20, 18, yellow, "inside the circle"), on_canvas(16, 36, red), on_canvas(48, 48, red),
           on_canvas(32, 42, yellow), on_preview(1, 16, 36, red), on_preview(1, 48, 48, red),
@@ -231,8 +183,8 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
     // Select around the second eye and drag it by (2, 3): it floats there,
     // outlined, with a yellow-less hole where it was.
     key("9");
-    drag(0, {{36, 10}, {53, 27}});
-    drag(0, {{44, 18}, {45, 20}, {46, 21}});
+    drag({{36, 10}, {53, 27}});
+    drag({{44, 18}, {45, 20}, {46, 21}});
     run({"mousemove", sx(5 * 20 + 2), sy(T + 5 * 12 + 2)});
     look({on_canvas(46, 15, black, "the moved top of the eye"),
           on_canvas(44, 12, checker(5 * 44 + 2, T + 5 * 12 + 2, 0, T), "the hole"),
@@ -251,10 +203,7 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
 // drew only the magnifier's square when the pointer moved on over the canvas.
 TEST_F(EditorEndToEnd, TheWindowKeepsItsPictureWhileNothingHappens)
 {
-    const std::string dir = test_make_temp_dir("e2e-still"), home = test_make_temp_dir("e2e-still-home");
-    child = test_start_editor({}, dir, home);
-    ASSERT_TRUE(test_wait_for_window(child.pid, title, 816, 848, 60));
-    ASSERT_TRUE(test_wait_for_placed_window(child.pid, title, 816, 848, &ox, &oy, 20));
+    ASSERT_NO_FATAL_FAILURE(start_editor({}, "Untitled"));
     struct {
         const char *last;
         std::vector<std::string> moves;
@@ -266,18 +215,19 @@ TEST_F(EditorEndToEnd, TheWindowKeepsItsPictureWhileNothingHappens)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.last);
         TestDrawingWatch watch;
-        ASSERT_TRUE(test_watch_drawing(ox, oy, zoom * 408, zoom * 424, &watch)) << "the X server reports drawing";
+        ASSERT_TRUE(test_watch_drawing(ox, oy, session_area_w, session_area_h, &watch))
+            << "the X server reports drawing";
         run(c.moves);
         bool quiet = test_wait_for_no_drawing(&watch, 0.5, 30);
         TestScreenGrab before;
-        const bool grabbed = quiet && test_grab_screen(ox, oy, zoom * 408, zoom * 424, &before);
+        const bool grabbed = quiet && test_grab_screen(ox, oy, session_area_w, session_area_h, &before);
         const bool kept = grabbed && test_wait_for_drawing(&watch, 30);
         quiet = kept && test_wait_for_no_drawing(&watch, 0.5, 30);
         test_stop_watching_drawing(&watch);
         ASSERT_TRUE(grabbed) << "the frames for the moves came to an end";
         ASSERT_TRUE(kept) << "a frame with nothing happening";
         ASSERT_TRUE(quiet);
-        ASSERT_TRUE(test_grab_screen(ox, oy, zoom * 408, zoom * 424, &screen));
+        ASSERT_TRUE(test_grab_screen(ox, oy, session_area_w, session_area_h, &screen));
         int apart = 0, first = -1;
         for (size_t i = 0; i < screen.rgb.size(); i++)
             if (screen.rgb[i] != before.rgb[i]) {
@@ -295,27 +245,27 @@ TEST_F(EditorEndToEnd, TheWindowKeepsItsPictureWhileNothingHappens)
 // the picture twice enlarged, and the window grows by the menu bar.
 TEST_F(EditorEndToEnd, DrawingAreaKeepsItsSizeWithTheCoresBusy)
 {
-    const std::string dir = test_make_temp_dir("e2e-busy"), home = test_make_temp_dir("e2e-busy-home");
+    title = session_titled("Untitled");
     TestBusyCores busy;
     test_start_busy_cores(&busy);
     child = test_start_editor({}, dir, home);
-    const bool found = test_wait_for_window(child.pid, title, 816, 848, 120);
+    const bool found = test_wait_for_window(child.pid, title, session_area_w, session_area_h, 120);
     TestWindowFrame frame;
     bool framed = false;
     for (int attempt = 0; found && attempt < 300 && !framed; attempt++) {
-        framed = test_window_frame(child.pid, title, &frame) && frame.height > 848;
+        framed = test_window_frame(child.pid, title, &frame) && frame.height > session_area_h;
         if (!framed)
             usleep(100000);
     }
     int x1 = -1, y1 = -1;
-    const bool area = found && test_window_origin(child.pid, title, 816, 848, &x1, &y1);
+    const bool area = found && test_window_origin(child.pid, title, session_area_w, session_area_h, &x1, &y1);
     test_stop_busy_cores(&busy);
     ASSERT_TRUE(found) << "an 816 x 848 drawing area below the menu bar";
     EXPECT_TRUE(framed) << "the window grew by the menu bar";
-    EXPECT_EQ(frame.width, 816);
+    EXPECT_EQ(frame.width, session_area_w);
     ASSERT_TRUE(area);
     EXPECT_GT(y1, frame.y) << "the drawing area lies below the menu bar";
-    EXPECT_EQ(frame.y + frame.height, y1 + 848) << "and ends with the window";
+    EXPECT_EQ(frame.y + frame.height, y1 + session_area_h) << "and ends with the window";
 }
 
 } // namespace

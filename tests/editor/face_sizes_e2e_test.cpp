@@ -14,14 +14,14 @@ using FaceSizesEndToEnd = SavedAvatarSession;
 TEST_F(FaceSizesEndToEnd, APencilClickBesideASmallFaceReachesNoOtherFace)
 {
     ASSERT_TRUE(avatar_write_image(dir + "/small.png", 128, 29));
-    start("small.png");
+    ASSERT_NO_FATAL_FAILURE(start("small.png"));
     const long long before = session_modified_at(path());
     pick(1, 0); // black
     click_canvas(40, 5);
     click_canvas(50, 20);
     click_canvas(31, 5);
     ASSERT_TRUE(retitled("*" + name)) << "the clicks are an unsaved change";
-    save(before);
+    ASSERT_NO_FATAL_FAILURE(save(before));
 
     ALLEGRO_BITMAP *saved = load_saved();
     ASSERT_NE(saved, nullptr);
@@ -47,11 +47,11 @@ TEST_F(FaceSizesEndToEnd, APencilClickBesideASmallFaceReachesNoOtherFace)
 TEST_F(FaceSizesEndToEnd, MirrorWorksOnTheWholeOfALargeFace)
 {
     ASSERT_TRUE(avatar_write_image(dir + "/large.png", 512, 116));
-    start("large.png");
+    ASSERT_NO_FATAL_FAILURE(start("large.png"));
     long long before = session_modified_at(path());
     key("h");
     ASSERT_TRUE(retitled("*" + name));
-    save(before);
+    ASSERT_NO_FATAL_FAILURE(save(before));
     ALLEGRO_BITMAP *saved = load_saved();
     ASSERT_NE(saved, nullptr);
     int wrong = 0;
@@ -67,7 +67,7 @@ TEST_F(FaceSizesEndToEnd, MirrorWorksOnTheWholeOfALargeFace)
     before = session_modified_at(path());
     key("h");
     ASSERT_TRUE(retitled("*" + name));
-    save(before);
+    ASSERT_NO_FATAL_FAILURE(save(before));
     saved = load_saved();
     ASSERT_NE(saved, nullptr);
     wrong = 0;

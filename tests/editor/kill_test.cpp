@@ -11,6 +11,7 @@
 #include "support/x11_window.h"
 #include "support/x_session.h"
 #include "tests/editor/avatar_files.h"
+#include "tests/editor/editor_session.h"
 
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
@@ -31,10 +32,6 @@
 #include <vector>
 
 namespace {
-
-const char *const suffix = " - Pello Deluxe Avatar Editor";
-const int area_w = 816, area_h = 848;
-const int zoom = 2;
 
 double setting(const char *name, double fallback)
 {
@@ -93,16 +90,16 @@ protected:
     // would be neither the old one nor the one the test drew.
     bool wait_until_ready(int pid, int *ox, int *oy)
     {
-        const std::string title = std::string("av.png") + suffix;
-        if (!test_wait_for_window(pid, title, area_w, area_h, 60))
+        const std::string title = session_titled("av.png");
+        if (!test_wait_for_window(pid, title, session_area_w, session_area_h, 60))
             return false;
         bool placed = false;
         *ox = *oy = -1;
         for (int attempt = 0; attempt < 600 && !placed; attempt++) {
             int x1 = -1, y1 = -1;
             TestWindowFrame frame;
-            placed = test_window_origin(pid, title, area_w, area_h, &x1, &y1) && x1 == *ox && y1 == *oy &&
-                     test_window_frame(pid, title, &frame) && y1 - frame.y > 10;
+            placed = test_window_origin(pid, title, session_area_w, session_area_h, &x1, &y1) && x1 == *ox &&
+                     y1 == *oy && test_window_frame(pid, title, &frame) && y1 - frame.y > 10;
             *ox = x1;
             *oy = y1;
             if (!placed)
@@ -124,11 +121,12 @@ protected:
     // canvas would be lost, and the pencil would erase instead.
     bool pick_black(int ox, int oy)
     {
-        if (!test_xdotool(x, click(ox + zoom * (323 + 8 + 4), oy + zoom * (T + 32 + 4))))
+        if (!test_xdotool(x, click(ox + session_zoom * (323 + 8 + 4), oy + session_zoom * (T + 32 + 4))))
             return false;
         TestScreenGrab swatch;
         for (int i = 0; i < 300; i++) {
-            if (test_grab_screen(ox + zoom * 338 + 1, oy + zoom * (T + 16) + 1, 1, 1, &swatch) && swatch.at(0, 0) == 0)
+            if (test_grab_screen(ox + session_zoom * 338 + 1, oy + session_zoom * (T + 16) + 1, 1, 1, &swatch) &&
+                swatch.at(0, 0) == 0)
                 return true;
             usleep(100000);
         }
@@ -140,11 +138,11 @@ protected:
     // presses Ctrl+S; gives up when the editor is gone (killed meanwhile).
     void dot_and_save(int pid, int ox, int oy, int px, int py)
     {
-        test_xdotool(x, click(ox + zoom * (5 * px + 2), oy + zoom * (T + 5 * py + 2)));
-        const std::string changed = std::string("*av.png") + suffix;
+        test_xdotool(x, click(ox + session_zoom * (5 * px + 2), oy + session_zoom * (T + 5 * py + 2)));
+        const std::string changed = session_titled("*av.png");
         bool shown = false;
         for (int i = 0; i < 300 && !shown && kill(pid, 0) == 0; i++)
-            shown = test_wait_for_window(pid, changed, area_w, area_h, 0.1);
+            shown = test_wait_for_window(pid, changed, session_area_w, session_area_h, 0.1);
         if (shown)
             test_xdotool(x, {"keydown", "Control_L", "sleep", "0.05", "keydown", "s", "sleep", "0.05", "keyup", "s",
                              "keyup", "Control_L"});
@@ -249,7 +247,7 @@ TEST_F(EditorKill, AKilledSaveOrSnapshotNeverBreaksTheAvatar)
     EXPECT_TRUE(histories().size() <= 1u) << "start-up removed the histories of the killed editors";
     ASSERT_TRUE(pick_black(ox, oy)) << "black is picked";
     dot_and_save(child.pid, ox, oy, 63, 57);
-    EXPECT_TRUE(test_wait_for_window(child.pid, std::string("av.png") + suffix, area_w, area_h, 30));
+    EXPECT_TRUE(test_wait_for_window(child.pid, session_titled("av.png"), session_area_w, session_area_h, 30));
     std::vector<unsigned> saved;
     for (int i = 0; i < 300 && (saved = face_pixels(file("av.png"))).size() == 64u * 58u &&
                     saved[57 * 64 + 63] != 0x000000ffu;
@@ -258,7 +256,7 @@ TEST_F(EditorKill, AKilledSaveOrSnapshotNeverBreaksTheAvatar)
     EXPECT_EQ(saved.size() == 64u * 58u ? saved[57 * 64 + 63] : 0u, 0x000000ffu) << "the last save happened";
     EXPECT_EQ(test_dir_entries(dir), (std::set<std::string>{"av.png", "av.ini", "av.qva"}))
         << "no temporary file stays after a successful save";
-    EXPECT_TRUE(test_request_close(child.pid, std::string("av.png") + suffix));
+    EXPECT_TRUE(test_request_close(child.pid, session_titled("av.png")));
     TestRun run;
     EXPECT_TRUE(test_wait(child, 30, &run)) << "the editor ends";
     EXPECT_TRUE(histories().empty()) << "no history stays behind";

@@ -29,13 +29,6 @@ const int face_w = 64, face_h = 58;
 // A face's pixels, row by row; alpha 0 is transparent.
 using Face = std::vector<TestRGBA>;
 
-TestRGBA rgba_of(ALLEGRO_COLOR c)
-{
-    TestRGBA p;
-    al_unmap_rgba(c, &p.r, &p.g, &p.b, &p.a);
-    return p;
-}
-
 const TestRGBA clear{0, 0, 0, 0};
 
 Face face_from(const std::function<TestRGBA(int x, int y)> &pixel)
@@ -108,7 +101,7 @@ protected:
 
     void SetUp() override
     {
-        SavedAvatarSession::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SavedAvatarSession::SetUp());
         palette = al_load_bitmap((test_data_dir() + "/drawing_palette.pcx").c_str());
         checkerboard = al_load_bitmap((test_data_dir() + "/drawing_bg.pcx").c_str());
         ASSERT_TRUE(palette && checkerboard);
@@ -121,7 +114,7 @@ protected:
                 al_destroy_bitmap(b);
     }
 
-    TestRGBA swatch(int column, int row) { return rgba_of(al_get_pixel(palette, 8 * column + 4, 8 * row + 4)); }
+    TestRGBA swatch(int column, int row) { return session_rgba8(al_get_pixel(palette, 8 * column + 4, 8 * row + 4)); }
 
     // The colour the canvas shows for a face pixel: the pixel itself, or the
     // checkerboard behind a transparent one.
@@ -129,7 +122,7 @@ protected:
     {
         if (p.a == 0) {
             const int w = al_get_bitmap_width(checkerboard), h = al_get_bitmap_height(checkerboard);
-            p = rgba_of(al_get_pixel(checkerboard, (5 * cx + 2) % w, (5 * cy + 2) % h));
+            p = session_rgba8(al_get_pixel(checkerboard, (5 * cx + 2) % w, (5 * cy + 2) % h));
         }
         return static_cast<unsigned>(p.r) << 16 | static_cast<unsigned>(p.g) << 8 | p.b;
     }
@@ -175,31 +168,6 @@ protected:
                 wrong += " (" + std::to_string(s.x) + ", " + std::to_string(s.y) + ")";
         ASSERT_TRUE(seen) << what << ": not as expected at" << wrong;
     }
-
-    // Waits for the file chooser titled `chooser` to have the keyboard, then
-    // gives it `path` in its location field (Ctrl+L) and Return.
-    void choose_in_chooser(const char *chooser, const std::string &file)
-    {
-        ASSERT_TRUE(test_wait_for_shown_window(child.pid, chooser, true, 60)) << chooser << " opens";
-        ASSERT_TRUE(test_wait_for_focus(child.pid, chooser, 60)) << chooser << " has the keyboard";
-        key("ctrl+l");
-        run({"type", "--delay", "30", file});
-        enter_in_chooser(chooser);
-    }
-    void enter_in_chooser(const char *chooser)
-    {
-        ASSERT_TRUE(::enter_in_chooser(x, child.pid, chooser)) << chooser << " closes";
-    }
-
-    // Waits until the file at `p` was written after `before` (its
-    // modification time in nanoseconds, 0 when it did not exist).
-    bool written(const std::string &p, long long before, double seconds = 60)
-    {
-        const double limit = session_now() + seconds;
-        while (session_modified_at(p) == before && session_now() < limit)
-            usleep(50000);
-        return session_modified_at(p) != before;
-    }
 };
 
 // From an untitled avatar, each tool of the Tool menu in turn: Clear paints
@@ -213,66 +181,50 @@ TEST_F(MenuCommandsEndToEnd, EachToolOfTheToolMenuDrawsAndSaveAsWritesIt)
     const TestRGBA skin = swatch(5, 2), black = swatch(1, 0), red = swatch(5, 6), brown = swatch(3, 3),
                    yellow = swatch(6, 4);
 
-    pick(5, 2);
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_clear));
-    click_canvas(30, 30);
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{0, 0, skin}, {63, 57, skin}, {30, 30, skin}},
-                                           "Clear paints the whole face"));
-
-    pick(1, 0);
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_rectangle));
-    drag({{4, 4}, {12, 10}, {20, 16}});
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{4, 4, black}, {20, 16, black}, {12, 4, black}, {12, 10, skin}},
-                                           "Rectangle outlines"));
-
-    pick(5, 6);
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_fill));
-    click_canvas(10, 10);
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{10, 10, red}, {19, 15, red}, {5, 5, red}, {22, 10, skin}},
-                                           "Fill fills inside the outline"));
-
-    pick(3, 3);
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_filled_rectangle));
-    drag({{30, 4}, {35, 7}, {40, 10}});
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{35, 7, brown}, {30, 4, brown}, {40, 10, brown}, {41, 7, skin}},
-                                           "Filled Rectangle"));
-
-    pick(6, 4);
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_line));
-    drag({{4, 30}, {17, 30}, {30, 30}});
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{4, 30, yellow}, {17, 30, yellow}, {30, 30, yellow}, {17, 31, skin}},
-                                           "Line"));
-
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_circle));
-    drag({{40, 20}, {48, 28}, {56, 36}});
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{48, 20, yellow}, {56, 28, yellow}, {48, 28, skin}, {40, 20, skin}},
-                                           "Circle"));
-
-    pick(1, 0);
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_filled_circle));
-    drag({{4, 40}, {10, 46}, {16, 52}});
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{10, 46, black}, {4, 46, black}, {4, 40, skin}}, "Filled Circle"));
-
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_pencil));
-    click_canvas(56, 50);
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{56, 50, black}, {55, 50, skin}}, "Pencil"));
-
-    // The selection x 50..62, y 44..54 (the end pixel's row and column are
-    // left out), then dragged from the dot by (-2, -3).
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_tool_select));
-    drag({{50, 44}, {56, 50}, {63, 55}});
-    drag({{56, 50}, {55, 48}, {54, 47}});
-    ASSERT_NO_FATAL_FAILURE(wait_for_spots({{54, 47, black}, {56, 50, skin}, {62, 54, clear}},
-                                           "Select lifts and moves the dot"));
+    // Each tool chosen from the menu (the swatch at `column`, `row` picked
+    // first unless `column` is -1), its strokes (a single pixel: a click),
+    // and what the canvas then shows.
+    struct ToolStep {
+        const char *what;
+        int column, row;
+        QVF_MENU_PROC tool;
+        std::vector<std::vector<std::pair<int, int>>> strokes;
+        std::vector<Spot> spots;
+    };
+    const ToolStep steps[] = {
+        {"Clear paints the whole face", 5, 2, ui_menu_proc_tool_clear, {{{30, 30}}},
+         {{0, 0, skin}, {63, 57, skin}, {30, 30, skin}}},
+        {"Rectangle outlines", 1, 0, ui_menu_proc_tool_rectangle, {{{4, 4}, {12, 10}, {20, 16}}},
+         {{4, 4, black}, {20, 16, black}, {12, 4, black}, {12, 10, skin}}},
+        {"Fill fills inside the outline", 5, 6, ui_menu_proc_tool_fill, {{{10, 10}}},
+         {{10, 10, red}, {19, 15, red}, {5, 5, red}, {22, 10, skin}}},
+        {"Filled Rectangle", 3, 3, ui_menu_proc_tool_filled_rectangle, {{{30, 4}, {35, 7}, {40, 10}}},
+         {{35, 7, brown}, {30, 4, brown}, {40, 10, brown}, {41, 7, skin}}},
+        {"Line", 6, 4, ui_menu_proc_tool_line, {{{4, 30}, {17, 30}, {30, 30}}},
+         {{4, 30, yellow}, {17, 30, yellow}, {30, 30, yellow}, {17, 31, skin}}},
+        {"Circle", -1, -1, ui_menu_proc_tool_circle, {{{40, 20}, {48, 28}, {56, 36}}},
+         {{48, 20, yellow}, {56, 28, yellow}, {48, 28, skin}, {40, 20, skin}}},
+        {"Filled Circle", 1, 0, ui_menu_proc_tool_filled_circle, {{{4, 40}, {10, 46}, {16, 52}}},
+         {{10, 46, black}, {4, 46, black}, {4, 40, skin}}},
+        {"Pencil", -1, -1, ui_menu_proc_tool_pencil, {{{56, 50}}}, {{56, 50, black}, {55, 50, skin}}},
+        // The selection x 50..62, y 44..54 (the end pixel's row and column
+        // are left out), then dragged from the dot by (-2, -3).
+        {"Select lifts and moves the dot", -1, -1, ui_menu_proc_tool_select,
+         {{{50, 44}, {56, 50}, {63, 55}}, {{56, 50}, {55, 48}, {54, 47}}},
+         {{54, 47, black}, {56, 50, skin}, {62, 54, clear}}},
+    };
+    for (const ToolStep &step : steps) {
+        if (step.column >= 0)
+            pick(step.column, step.row);
+        ASSERT_NO_FATAL_FAILURE(choose(step.tool));
+        for (const auto &stroke : step.strokes)
+            drag(stroke);
+        ASSERT_NO_FATAL_FAILURE(wait_for_spots(step.spots, step.what));
+    }
 
     ASSERT_TRUE(retitled("*Untitled"));
     ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_file_save_as));
-    ASSERT_TRUE(test_wait_for_shown_window(child.pid, "Save Avatar As", true, 60)) << "the file chooser opens";
-    ASSERT_TRUE(test_wait_for_focus(child.pid, "Save Avatar As", 60));
-    // Its name field has the keyboard: the whole name replaced by a path.
-    key("ctrl+a");
-    run({"type", "--delay", "30", dir + "/drawn"});
-    ASSERT_NO_FATAL_FAILURE(enter_in_chooser("Save Avatar As"));
+    ASSERT_NO_FATAL_FAILURE(type_in_chooser("Save Avatar As", "ctrl+a", dir + "/drawn"));
     ASSERT_TRUE(retitled("drawn.png", 60)) << "saved under the typed name";
     name = "drawn.png";
     ASSERT_TRUE(written(path(), 0));
@@ -318,7 +270,7 @@ TEST_F(MenuCommandsEndToEnd, ImageMenuTransformsTheFaceAndSaveWritesIt)
     ASSERT_TRUE(avatar_write_image(dir + "/turn.png", 256, 58));
     ASSERT_NO_FATAL_FAILURE(start("turn.png"));
     const long long before = session_modified_at(path());
-    Face f = face_from([](int x, int y) { return rgba_of(avatar_test_color(0, x, y)); });
+    Face f = face_from([](int x, int y) { return session_rgba8(avatar_test_color(0, x, y)); });
     ASSERT_NO_FATAL_FAILURE(wait_for_face(f, "the opened picture"));
 
     const int cx = face_w / 2, cy = face_h / 2;
@@ -350,11 +302,9 @@ TEST_F(MenuCommandsEndToEnd, ImageMenuTransformsTheFaceAndSaveWritesIt)
     }
 
     ASSERT_TRUE(retitled("*" + name));
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_file_save));
-    ASSERT_TRUE(retitled(name, 60)) << "saved";
-    ASSERT_TRUE(written(path(), before));
+    ASSERT_NO_FATAL_FAILURE(save_from_menu(before));
     EXPECT_EQ(differences(f, saved_face(path(), 0)), "");
-    EXPECT_EQ(differences(face_from([](int x, int y) { return rgba_of(avatar_test_color(1, x, y)); }),
+    EXPECT_EQ(differences(face_from([](int x, int y) { return session_rgba8(avatar_test_color(1, x, y)); }),
                           saved_face(path(), 1)),
               "")
         << "the other faces stay";
@@ -368,7 +318,7 @@ TEST_F(MenuCommandsEndToEnd, CutUndoRedoCopyPasteThroughTheEditMenu)
     ASSERT_TRUE(avatar_write_image(dir + "/edit.png", 256, 58));
     ASSERT_NO_FATAL_FAILURE(start("edit.png"));
     const long long before = session_modified_at(path());
-    const Face original = face_from([](int x, int y) { return rgba_of(avatar_test_color(0, x, y)); });
+    const Face original = face_from([](int x, int y) { return session_rgba8(avatar_test_color(0, x, y)); });
     ASSERT_NO_FATAL_FAILURE(wait_for_face(original, "the opened picture"));
     const auto p = [&](int x, int y) { return at_of(original, x, y); };
 
@@ -398,9 +348,7 @@ TEST_F(MenuCommandsEndToEnd, CutUndoRedoCopyPasteThroughTheEditMenu)
     });
     ASSERT_NO_FATAL_FAILURE(wait_for_face(want, "Paste puts the copied part at the top left"));
 
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_file_save));
-    ASSERT_TRUE(retitled(name, 60)) << "saved";
-    ASSERT_TRUE(written(path(), before));
+    ASSERT_NO_FATAL_FAILURE(save_from_menu(before));
     EXPECT_EQ(differences(want, saved_face(path(), 0)), "");
 }
 
@@ -411,7 +359,7 @@ TEST_F(MenuCommandsEndToEnd, CutUndoRedoCopyPasteThroughTheEditMenu)
 TEST_F(MenuCommandsEndToEnd, OpenThreeFormatsLoadImageManualNewAndQuit)
 {
     const auto pattern = [](int r, int g, int b) {
-        return [=](int x, int y) { return rgba_of(al_map_rgb(r + x, g + y, b)); };
+        return [=](int x, int y) { return session_rgba8(al_map_rgb(r + x, g + y, b)); };
     };
     ASSERT_TRUE(avatar_write_image(dir + "/first.png", 256, 58));
     ASSERT_TRUE(test_write_file(dir + "/second.pcx", avatar_pcx_bytes(256, 58)));
@@ -437,13 +385,13 @@ TEST_F(MenuCommandsEndToEnd, OpenThreeFormatsLoadImageManualNewAndQuit)
         const char *file;
         Face face;
     } opened[] = {
-        {"first.png", face_from([](int x, int y) { return rgba_of(avatar_test_color(0, x, y)); })},
+        {"first.png", face_from([](int x, int y) { return session_rgba8(avatar_test_color(0, x, y)); })},
         {"second.pcx", face_from(pattern(0, 0, 7))},
-        {"third.pda", face_from([&](int x, int y) { return rgba_of(third(x, y)); })},
+        {"third.pda", face_from([&](int x, int y) { return session_rgba8(third(x, y)); })},
     };
     for (const Opened &o : opened) {
         ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_file_open));
-        ASSERT_NO_FATAL_FAILURE(choose_in_chooser("Open Avatar File", dir + "/" + o.file));
+        ASSERT_NO_FATAL_FAILURE(type_in_chooser("Open Avatar File", "ctrl+l", dir + "/" + o.file));
         ASSERT_TRUE(retitled(o.file, 60)) << "File > Open opened " << o.file;
         ASSERT_NO_FATAL_FAILURE(wait_for_face(o.face, o.file));
     }
@@ -451,16 +399,13 @@ TEST_F(MenuCommandsEndToEnd, OpenThreeFormatsLoadImageManualNewAndQuit)
     const long long before = session_modified_at(path());
 
     ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_image_load));
-    ASSERT_NO_FATAL_FAILURE(choose_in_chooser("Load Image", dir + "/picture.png"));
+    ASSERT_NO_FATAL_FAILURE(type_in_chooser("Load Image", "ctrl+l", dir + "/picture.png"));
     ASSERT_TRUE(retitled("*third.pda", 60));
     ASSERT_NO_FATAL_FAILURE(wait_for_face(loaded, "Load Image puts the picture on the face"));
-    ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_file_save));
-    ASSERT_TRUE(retitled("third.pda", 60)) << "saved";
-    ASSERT_TRUE(written(path(), before));
+    ASSERT_NO_FATAL_FAILURE(save_from_menu(before));
     EXPECT_EQ(differences(loaded, saved_face(path(), 0)), "") << "the .pda holds the loaded picture";
-    EXPECT_EQ(differences(face_from([&](int x, int y) { return rgba_of(third(192 + x, y)); }), saved_face(path(), 3)),
-              "")
-        << "and its other faces as they were";
+    const Face others = face_from([&](int x, int y) { return session_rgba8(third(192 + x, y)); });
+    EXPECT_EQ(differences(others, saved_face(path(), 3)), "") << "and its other faces as they were";
 
     ASSERT_NO_FATAL_FAILURE(choose(ui_menu_proc_help_manual));
     ASSERT_TRUE(written(record, 0)) << "Help > Manual ran xdg-open";

@@ -11,11 +11,11 @@
 #include "qvf/menu.h"
 #include "support/x11_window.h"
 #include "support/x_session.h"
+#include "support/test_support.h"
 
 #include <allegro5/allegro.h>
 #include <allegro5/allegro_native_dialog.h>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,24 +109,17 @@ struct MenuWindow {
     int area_y;        // the drawing area's top on the screen, below the bar
 };
 
-inline double menu_now()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
 // Waits up to `seconds` for `count` pop-up menus on the screen, the last
 // one (when `not_at_x` >= 0) elsewhere than at that x; the pop-ups seen last
 // go to `seen`.
 inline bool menu_wait_for_popups(size_t count, int not_at_x, double seconds, std::vector<TestPopup> *seen)
 {
-    const double until = menu_now() + seconds;
+    const double until = test_now() + seconds;
     for (;;) {
         *seen = test_popups();
         if (seen->size() == count && (count == 0 || not_at_x < 0 || seen->back().x != not_at_x))
             return true;
-        if (menu_now() > until)
+        if (test_now() > until)
             return false;
         usleep(50000);
     }

@@ -7,6 +7,7 @@
 #include "support/x11_window.h"
 #include "support/x_session.h"
 #include "tests/editor/avatar_files.h"
+#include "tests/editor/editor_session.h"
 
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
@@ -19,75 +20,14 @@
 
 namespace {
 
-const char *const suffix = " - Pello Deluxe Avatar Editor";
-const int area_w = 816, area_h = 848; // the 408 x 424 screen twice enlarged
-const int zoom = 2;
-
-class SaveEndToEnd : public testing::Test {
+class SaveEndToEnd : public EditorSession {
 protected:
-    TestXSession x;
-    TestChild child;
-    std::string dir, home, title;
-    int ox = -1, oy = -1; // screen position of the drawing area
-    int T = 0;            // tool strip height
-
-    void SetUp() override
-    {
-        ALLEGRO_BITMAP *strip = al_load_bitmap((test_data_dir() + "/drawing_tool_0.pcx").c_str());
-        ASSERT_NE(strip, nullptr);
-        T = al_get_bitmap_height(strip);
-        al_destroy_bitmap(strip);
-        dir = test_make_temp_dir("save-e2e");
-        home = test_make_temp_dir("save-e2e-home");
-        ASSERT_TRUE(test_start_x_session(&x)) << "Xvfb and openbox must be installed";
-    }
-
-    void TearDown() override
-    {
-        if (child.pid > 0)
-            test_finish(child, 0);
-        test_stop_x_session(&x);
-    }
-
     std::string file(const std::string &name) const { return dir + "/" + name; }
-
-    // Starts the editor with `args` and waits until its window, titled
-    // `name`, is shown and stays in place.
-    void start(const std::vector<std::string> &args, const std::string &name)
-    {
-        title = name + suffix;
-        child = test_start_editor(args, dir, home);
-        ASSERT_TRUE(test_wait_for_window(child.pid, title, area_w, area_h, 60)) << "the editor shows " << name;
-        ASSERT_TRUE(test_wait_for_placed_window(child.pid, title, area_w, area_h, &ox, &oy, 20))
-            << "the window is shown and stays in place";
-    }
-
-    bool retitled(const std::string &name, double seconds = 20)
-    {
-        if (!test_wait_for_window(child.pid, name + suffix, area_w, area_h, seconds))
-            return false;
-        title = name + suffix;
-        return true;
-    }
-
-    void run(const std::vector<std::string> &args) { ASSERT_TRUE(test_xdotool(x, args)); }
-
-    void click_at(int sx, int sy)
-    {
-        run({"mousemove", std::to_string(sx), std::to_string(sy), "sleep", "0.15", "mousedown", "1", "sleep", "0.1",
-             "mouseup", "1", "sleep", "0.3"});
-    }
-
-    // Picks the palette colour of column `column` (of the top row) with the
-    // left button: 0 is the transparent colour, 1 black.
-    void pick(int column) { click_at(ox + zoom * (323 + 8 * column + 4), oy + zoom * (T + 32 + 4)); }
-    // A click with the pencil on pixel (px, py) of the face.
-    void click_canvas(int px, int py) { click_at(ox + zoom * (5 * px + 2), oy + zoom * (T + 5 * py + 2)); }
 
     // A black pixel at (20, 20) of the face with the pencil.
     void draw_dot()
     {
-        pick(1);
+        pick(1, 0);
         click_canvas(20, 20);
     }
 
@@ -173,7 +113,7 @@ TEST_F(SaveEndToEnd, SaveAsOntoAnExistingAvatarAsksFirst)
     ASSERT_TRUE(avatar_write_image(file("bob.png"), 256, 58));
     ASSERT_TRUE(test_write_file(file("bob.ini"), "[Tags]\nname=Old Bob\n"));
     const std::string old_png = test_read_file(file("bob.png"));
-    start({}, "Untitled");
+    ASSERT_NO_FATAL_FAILURE(start_editor({}, "Untitled"));
     draw_dot();
     ASSERT_TRUE(retitled("*Untitled"));
 
@@ -207,9 +147,9 @@ TEST_F(SaveEndToEnd, BmpAvatarIsSavedAsAPngBesideItAskingBeforeReplacingOne)
                                  [](int, int) { return al_map_rgba(10, 200, 30, 255); }));
     const std::string bmp = test_read_file(file("face.bmp"));
     const std::string other = test_read_file(file("face.png"));
-    start({file("face.bmp")}, "face.bmp");
+    ASSERT_NO_FATAL_FAILURE(start_editor({file("face.bmp")}, "face.bmp"));
     draw_dot();
-    pick(0);
+    pick(0, 0);
     click_canvas(30, 20); // erased: a pixel a BMP could not keep
     ASSERT_TRUE(retitled("*face.bmp"));
 
@@ -240,7 +180,7 @@ TEST_F(SaveEndToEnd, BmpAvatarIsSavedAsAPngBesideItAskingBeforeReplacingOne)
     // The PNG is the file being edited now: saving again writes it without a
     // question (one would hold the save, and the title would keep its marker).
     const std::string first_save = test_read_file(file("face.png"));
-    pick(1);
+    pick(1, 0);
     click_canvas(40, 20);
     ASSERT_TRUE(retitled("*face.png"));
     ctrl("s");

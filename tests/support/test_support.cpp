@@ -4,9 +4,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 std::string test_make_temp_dir(const char *tag)
 {
@@ -16,6 +19,46 @@ std::string test_make_temp_dir(const char *tag)
     if (!mkdtemp(&buffer[0]))
         return std::string();
     return buffer;
+}
+
+TestUserDir::TestUserDir(const char *tag, uid_t uid, gid_t gid)
+{
+    // mkdtemp makes it with mode 0700: given to the user, it stays closed to
+    // everyone else.
+    std::string buffer = std::string("/tmp/pld-") + tag + "-XXXXXX";
+    if (!mkdtemp(&buffer[0]))
+        return;
+    if (chown(buffer.c_str(), uid, gid) != 0) {
+        rmdir(buffer.c_str());
+        return;
+    }
+    path_ = buffer;
+}
+
+TestUserDir::~TestUserDir()
+{
+    if (path_.empty())
+        return;
+    // Taken back first, so the user can no longer add to it or move it
+    // while it is emptied; then what lies directly in it (the test's files)
+    // is removed, no link followed.
+    const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    DIR *d = fchown(fd, geteuid(), getegid()) == 0 ? fdopendir(fd) : nullptr;
+    if (!d) {
+        close(fd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (struct dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+            names.push_back(e->d_name);
+    for (const std::string &name : names)
+        if (unlinkat(fd, name.c_str(), 0) != 0)
+            unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    closedir(d);
+    rmdir(path_.c_str());
 }
 
 bool test_write_file(const std::string &path, const std::string &bytes)
@@ -74,6 +117,13 @@ std::set<std::string> test_dir_entries(const std::string &dir)
         closedir(d);
     }
     return names;
+}
+
+double test_now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
 }
 
 TestRGBA test_pixel(ALLEGRO_BITMAP *bitmap, int x, int y)

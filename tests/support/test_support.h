@@ -2,6 +2,7 @@
 #pragma once
 
 #include <allegro5/allegro.h>
+#include <sys/types.h>
 #include <functional>
 #include <set>
 #include <string>
@@ -10,11 +11,32 @@
 // tree's test-home is scratch space).
 std::string test_make_temp_dir(const char *tag);
 
+// A fresh, empty directory that the user `uid` (group `gid`) owns, for a test
+// whose child process runs as that user: made under /tmp, not the test home,
+// so that the user can reach it wherever the build tree lies (a checkout in a
+// folder only root may enter, say). Only that user and root may enter it; the
+// destructor takes it back and removes it with the files in it.
+class TestUserDir {
+public:
+    TestUserDir(const char *tag, uid_t uid, gid_t gid);
+    ~TestUserDir();
+    TestUserDir(const TestUserDir &) = delete;
+    TestUserDir &operator=(const TestUserDir &) = delete;
+    // Empty when the directory could not be made or given to the user.
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // Writes bytes to a file; returns false when it cannot.
 bool test_write_file(const std::string &path, const std::string &bytes);
 
 // Reads a whole file; empty when it cannot.
 std::string test_read_file(const std::string &path);
+
+// Seconds on a clock that only goes forward, for waiting up to a limit.
+double test_now();
 
 // Colour of one pixel as 8-bit RGBA.
 struct TestRGBA {
