@@ -22,10 +22,10 @@ protected:
     // Waits up to `seconds` for `file` to exist.
     static bool appears(const std::string &file, double seconds)
     {
-        const double limit = session_now() + seconds;
+        const double limit = test_now() + seconds;
         struct stat st;
         while (stat(file.c_str(), &st) != 0) {
-            if (session_now() > limit)
+            if (test_now() > limit)
                 return false;
             usleep(50000);
         }

@@ -2,6 +2,7 @@
 // avatar file of the test folder, or untitled, and saved with Ctrl+S.
 #pragma once
 
+#include "editor/commands/file_commands.h"
 #include "tests/editor/editor_session.h"
 
 #include <allegro5/allegro.h>
