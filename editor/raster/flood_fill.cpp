@@ -43,6 +43,7 @@ namespace {
 // through Allegro's pixel functions.
 struct FLOOD_PIXELS {
     ALLEGRO_LOCKED_REGION *region = nullptr;
+    int width = 0, height = 0;
     bool raw = false;
     ALLEGRO_COLOR src, color;
     uint32_t raw_src = 0, raw_color = 0;
@@ -96,7 +97,8 @@ bool room_for_one_more(void)
     if (flood_count >= INT_MAX / static_cast<int>(sizeof(FLOOD_SEGMENT)))
         return false;
     const int needed = (flood_count + 1) * static_cast<int>(sizeof(FLOOD_SEGMENT));
-    _grow_scratch_mem(needed);
+    if (needed > flood_scratch_size)
+        _grow_scratch_mem(needed);
     return flood_scratch_size >= needed;
 }
 
@@ -195,9 +197,8 @@ int flooder(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR src, ALLEGRO_COL
     while (l >= 0 && row.has(l, src))
         l--;
     l++;
-    const int width = al_get_bitmap_width(bitmap);
     int r = x + 1;
-    while (r < width && row.has(r, src))
+    while (r < pixels.width && row.has(r, src))
         r++;
     r--;
 
@@ -216,7 +217,7 @@ int flooder(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR src, ALLEGRO_COL
     s.flags = FLOOD_SEGMENT_USED;
     if (y > 0)
         s.flags |= FLOOD_SEGMENT_CHECK_ABOVE;
-    if (y + 1 < al_get_bitmap_height(bitmap))
+    if (y + 1 < pixels.height)
         s.flags |= FLOOD_SEGMENT_CHECK_BELOW;
     s.y = static_cast<int16_t>(y);
     s.next = 0;
@@ -240,6 +241,8 @@ void flood_fill(ALLEGRO_BITMAP *bitmap, int x, int y, ALLEGRO_COLOR color)
         al_restore_state(&state);
         return;
     }
+    pixels.width = width;
+    pixels.height = height;
     pixels.src = al_get_pixel(bitmap, x, y);
     pixels.color = color;
     const int table_bytes = height * static_cast<int>(sizeof(FLOOD_SEGMENT));
