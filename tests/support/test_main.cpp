@@ -21,9 +21,10 @@ int main(int argc, char **argv)
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("TMPDIR", (home + "/tmp").c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
-    // Mesa's software renderer can deadlock joining its render threads when
-    // a window is torn down; render on the calling thread instead (the
-    // editor runs inherit this too).
+    // Mesa's software renderer draws on the calling thread in test runs, so
+    // that a test's drawing takes the same share of the machine whatever its
+    // number of cores (the editors the tests start inherit it; the child
+    // environment test starts the editor with other settings too).
     setenv("LP_NUM_THREADS", "0", 0);
     setenv("PLD_EDITOR_EXE", PLD_EDITOR_EXE, 0);
     setenv("PLD_TEST_DATA_DIR", PLD_TEST_DATA_DIR, 0);
