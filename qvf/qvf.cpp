@@ -7,12 +7,13 @@
 #include "qvf/start_trace.h"
 #include "qvf/view.h"
 
+#include <allegro5/allegro_acodec.h>
+#include <allegro5/allegro_audio.h>
 #include <allegro5/allegro_font.h>
 #include <allegro5/allegro_image.h>
 #include <allegro5/allegro_native_dialog.h>
 #include <allegro5/allegro_primitives.h>
 #include <allegro5/allegro_ttf.h>
-#include <dlfcn.h>
 #include <limits.h>
 #include <math.h>
 #include <stdio.h>
@@ -449,25 +450,9 @@ static void find_data_directory(void)
 // Whether the program asked for sound at start-up.
 static bool sound_wanted = false;
 
-#define QVF_TEXT(x) #x
-#define QVF_NUMBER_TEXT(x) QVF_TEXT(x)
-// Allegro's add-ons as named for the dynamic linker ("liballegro_audio.so.5.2").
-#define QVF_ADDON_FILE(name) \
-    "liballegro_" name ".so." QVF_NUMBER_TEXT(ALLEGRO_VERSION) "." QVF_NUMBER_TEXT(ALLEGRO_SUB_VERSION)
-
-// The audio add-ons, and the twenty sound and codec libraries behind them,
-// are loaded with the first sound, not with the program: loading them would
-// add to every start, and the program may never play anything.
 static bool install_audio(void)
 {
-    void *audio = dlopen(QVF_ADDON_FILE("audio"), RTLD_NOW | RTLD_GLOBAL);
-    void *acodec = audio ? dlopen(QVF_ADDON_FILE("acodec"), RTLD_NOW | RTLD_GLOBAL) : nullptr;
-    if (!acodec)
-        return false;
-    auto install = reinterpret_cast<bool (*)(void)>(dlsym(audio, "al_install_audio"));
-    auto reserve = reinterpret_cast<bool (*)(int)>(dlsym(audio, "al_reserve_samples"));
-    auto codecs = reinterpret_cast<bool (*)(void)>(dlsym(acodec, "al_init_acodec_addon"));
-    return install && reserve && codecs && install() && reserve(16) && codecs();
+    return al_install_audio() && al_reserve_samples(16) && al_init_acodec_addon();
 }
 
 bool qvf_start_sound(void)
