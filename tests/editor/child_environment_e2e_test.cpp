@@ -19,19 +19,6 @@ namespace {
 
 class ChildEnvironmentEndToEnd : public SavedAvatarSession {
 protected:
-    // Waits up to `seconds` for `file` to exist.
-    static bool appears(const std::string &file, double seconds)
-    {
-        const double limit = test_now() + seconds;
-        struct stat st;
-        while (stat(file.c_str(), &st) != 0) {
-            if (test_now() > limit)
-                return false;
-            usleep(50000);
-        }
-        return true;
-    }
-
     // The value of `name` in an `env` listing; "(unset)" when it is not there.
     static std::string value_in(const std::string &listing, const std::string &name)
     {
@@ -91,7 +78,7 @@ TEST_F(ChildEnvironmentEndToEnd, XdgOpenGetsTheUsersRenderThreadSetting)
             EXPECT_EQ(threads_named(child.pid, "llvmpipe"), c.renderer_threads) << "the editor's renderer as asked";
         }
         key("F1");
-        ASSERT_TRUE(appears(record, 30)) << "F1 ran xdg-open";
+        ASSERT_TRUE(written(record, 0, 30)) << "F1 ran xdg-open";
         const std::string env = test_read_file(record);
         EXPECT_EQ(value_in(env, "LP_NUM_THREADS"), c.child_sees);
         EXPECT_NE(value_in(env, "HOME"), "(unset)") << "the rest of the environment is passed on";
