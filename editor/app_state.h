@@ -49,7 +49,12 @@ struct APP_STATE {
     ALLEGRO_BITMAP *float_background;
     ALLEGRO_BITMAP *float_target;
     int stroke_x, stroke_y;
+    // The Pencil's last pixel in the stroke: each new one is joined to it.
+    int stroke_last_x, stroke_last_y;
     ALLEGRO_COLOR stroke_color;
+    // The face pixel shown at the canvas's top left: a face larger than the
+    // canvas is scrolled (mouse wheel) to show the rest.
+    int view_x, view_y;
     int select_top, select_left, select_right, select_bottom;
     bool selection;
     int float_top, float_left, float_right, float_bottom;
@@ -78,6 +83,9 @@ struct APP_STATE {
     // A button went down to pick a colour from the face (key I or Alt held):
     // no stroke starts until every button is up again.
     bool pick_press;
+    // A button went down away from the canvas (palette, tool strip,
+    // previews): it draws nothing, wherever it is taken while held.
+    bool press_outside;
     int current_face;
     QVF_FONT *label_font;
     ALLEGRO_BITMAP *background_bitmap;

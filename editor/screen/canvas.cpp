@@ -16,10 +16,40 @@
 
 #include <allegro5/allegro_primitives.h>
 
+// Makes `*bitmap` a transparent bitmap of w x h unless it is one of that size
+// already; false, and the bitmap left as it was, when none can be made.
+static bool fit_bitmap(ALLEGRO_BITMAP **bitmap, int w, int h)
+{
+    if (*bitmap && al_get_bitmap_width(*bitmap) == w && al_get_bitmap_height(*bitmap) == h)
+        return true;
+    ALLEGRO_BITMAP *fitted = al_create_bitmap(w, h);
+    if (!fitted)
+        return false;
+    app_clear_picture(fitted);
+    if (*bitmap)
+        al_destroy_bitmap(*bitmap);
+    *bitmap = fitted;
+    return true;
+}
+
+// The canvas holds the whole face being edited, so a stroke, a selection and
+// the view can reach every pixel of a face of any size.
+static void fit_canvas(APP_STATE *app)
+{
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+    if (!face)
+        return;
+    const int w = al_get_bitmap_width(face), h = al_get_bitmap_height(face);
+    if (fit_bitmap(&app->canvas, w, h))
+        fit_bitmap(&app->display_canvas, w, h);
+    app_clamp_view(app);
+}
+
 void app_rebuild_canvas(APP_STATE *app)
 {
     if (!app->avatar || !app->canvas)
         return;
+    fit_canvas(app);
     ALLEGRO_STATE state;
     app_begin_paint(&state, app->canvas);
     app_blend_copy();
@@ -129,8 +159,8 @@ void app_canvas_press(APP_STATE *app)
             qvf_refresh_menus();
         }
         app->stroke_color = button == 0 ? app->left_color : app->right_color;
-        app->stroke_x = cx;
-        app->stroke_y = cy;
+        app->stroke_x = app->stroke_last_x = cx;
+        app->stroke_y = app->stroke_last_y = cy;
         app_unselect(app);
         app->area_done = false;
         app->replace_stroke = app->current_tool == APP_TOOL_FILL &&

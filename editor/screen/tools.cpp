@@ -20,6 +20,8 @@
 #include <allegro5/allegro_primitives.h>
 #include <math.h>
 
+#include <algorithm>
+
 // Shapes are given to Allegro at half-pixel positions, so many pixel centres
 // fall exactly on a shape's edge. Such a centre belongs to the shape on its
 // left and top edges and not on its right and bottom edges; renderers break
@@ -94,13 +96,20 @@ static void draw_tool_shape(int tool, int sx, int sy, int cx, int cy, ALLEGRO_CO
     }
 }
 
+// A rectangle of a bitmap's pixels.
+struct PAINT_CLIP {
+    int x, y, w, h;
+};
+
 // The shape into `bitmap`, nudged; mirrored across the vertical centre line
-// of a face `face_width` wide when `mirrored`.
+// of a face `face_width` wide when `mirrored`; only within `clip` when given.
 static void paint_shape(ALLEGRO_BITMAP *bitmap, int tool, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color,
-                        bool mirrored, int face_width)
+                        bool mirrored, int face_width, const PAINT_CLIP *clip = nullptr)
 {
     ALLEGRO_STATE state;
     app_begin_paint(&state, bitmap);
+    if (clip)
+        al_set_clipping_rectangle(clip->x, clip->y, clip->w, clip->h);
     ALLEGRO_TRANSFORM transform;
     al_identity_transform(&transform);
     al_translate_transform(&transform, APP_TIE_NUDGE_X, APP_TIE_NUDGE_Y);
@@ -111,7 +120,27 @@ static void paint_shape(ALLEGRO_BITMAP *bitmap, int tool, int sx, int sy, int cx
     al_use_transform(&transform);
     app_blend_copy(); // a transparent colour erases
     draw_tool_shape(tool, sx, sy, cx, cy, color);
+    if (clip)
+        al_reset_clipping_rectangle();
     app_end_paint(&state);
+}
+
+// One step of a Pencil stroke: the Line tool's pixels from the stroke's last
+// pixel to (cx, cy), straight into the face, so a fast drag stays unbroken.
+// Only the part of the face the canvas shows is drawn on (the mirrored part
+// too, with mirror drawing), as a pointer off the canvas draws nothing.
+static void pencil_step(APP_STATE *app, ALLEGRO_BITMAP *face, int cx, int cy, ALLEGRO_COLOR color)
+{
+    const PAINT_CLIP view = {app->view_x, app->view_y, app_view_width(app), app_view_height(app)};
+    const int w = al_get_bitmap_width(face);
+    paint_shape(face, APP_TOOL_LINE, app->stroke_last_x, app->stroke_last_y, cx, cy, color, false, w, &view);
+    if (app->mirror) {
+        const PAINT_CLIP mirrored = {w - view.x - view.w, view.y, view.w, view.h};
+        paint_shape(face, APP_TOOL_LINE, app->stroke_last_x, app->stroke_last_y, cx, cy, color, true, w,
+                    &mirrored);
+    }
+    app->stroke_last_x = cx;
+    app->stroke_last_y = cy;
 }
 
 // The shape tools draw on the canvas only; the commit writes it to the face.
@@ -126,9 +155,13 @@ static void draw_shape(APP_STATE *app, int sx, int sy, int cx, int cy, ALLEGRO_C
 }
 
 // The Select tool: the rectangle between the start pixel and the pointer,
-// without the end pixel's column and row on the larger side.
+// without the end pixel's column and row on the larger side, within the face.
 static void select_rectangle(APP_STATE *app, int sx, int sy, int cx, int cy)
 {
+    if (ALLEGRO_BITMAP *face = app_face_bitmap(app)) {
+        cx = std::max(0, std::min(cx, al_get_bitmap_width(face)));
+        cy = std::max(0, std::min(cy, al_get_bitmap_height(face)));
+    }
     app->select_left = sx;
     app->select_top = sy;
     app->select_right = cx;
@@ -161,10 +194,8 @@ void app_draw_logic(APP_STATE *app)
 
     switch (app->current_tool) {
     case APP_TOOL_PENCIL:
-        if (face && app_pointer_on_canvas(app)) {
-            app_put_pixel(face, cx, cy, color);
-            if (app->mirror)
-                app_put_pixel(face, al_get_bitmap_width(face) - 1 - cx, cy, color);
+        if (face) {
+            pencil_step(app, face, cx, cy, color);
             app_copy_picture(app->canvas, face);
         }
         break;
@@ -202,22 +233,14 @@ void app_draw_logic(APP_STATE *app)
     }
 
     if (!qvf_mouse_button[0] && !qvf_mouse_button[1]) {
-        // The canvas replaces the face's pixels, alpha included. The face is
-        // not cleared first: the canvas covers the whole of an editor-made
-        // face, and a larger loaded face keeps what lies beyond the canvas.
+        // The canvas, the size of the face, replaces the face's pixels, alpha
+        // included.
         if (face && app->canvas) {
             ALLEGRO_STATE state;
             app_begin_paint(&state, face);
             app_blend_copy();
             al_draw_bitmap(app->canvas, 0, 0, 0);
             app_end_paint(&state);
-            // A face wider than the canvas gets the mirrored half beyond it
-            // straight from the shape.
-            const bool shape = app->current_tool == APP_TOOL_LINE || app->current_tool == APP_TOOL_RECTANGLE ||
-                               app->current_tool == APP_TOOL_FILLED_RECTANGLE ||
-                               app->current_tool == APP_TOOL_CIRCLE || app->current_tool == APP_TOOL_FILLED_CIRCLE;
-            if (app->mirror && shape && al_get_bitmap_width(face) > al_get_bitmap_width(app->canvas))
-                paint_shape(face, app->current_tool, sx, sy, cx, cy, color, true, al_get_bitmap_width(face));
         }
         app->mode = APP_MODE_UI;
     }

@@ -1,10 +1,12 @@
 // The editor's keys in the framework's configuration: the last avatar file,
-// the last image chosen with Load Image, and whether mirror drawing and the
-// pixel grid are on.
+// the last image chosen with Load Image, whether mirror drawing and the pixel
+// grid are on, and the two buttons' colours.
 #include "editor/app_state.h"
 #include "editor/start/config.h"
 #include "qvf/qvf.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -40,6 +42,31 @@ void save_switch(const char *key, bool on)
         al_set_config_value(qvf_config, SECTION, key, on ? "true" : "false");
 }
 
+// A colour as eight hex digits, red, green, blue and alpha ("7b2d43ff").
+void load_color(const char *key, ALLEGRO_COLOR *color)
+{
+    const char *value = qvf_config ? al_get_config_value(qvf_config, SECTION, key) : nullptr;
+    if (!value || strlen(value) != 8 || strspn(value, "0123456789abcdefABCDEF") != 8)
+        return; // not a colour: the one already set stays
+    unsigned rgba[4];
+    for (int i = 0; i < 4; i++) {
+        const char digits[3] = {value[2 * i], value[2 * i + 1], 0};
+        rgba[i] = static_cast<unsigned>(strtoul(digits, nullptr, 16));
+    }
+    *color = al_map_rgba(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+void save_color(const char *key, ALLEGRO_COLOR color)
+{
+    if (!qvf_config)
+        return;
+    unsigned char r, g, b, a;
+    al_unmap_rgba(color, &r, &g, &b, &a);
+    char value[9];
+    snprintf(value, sizeof value, "%02x%02x%02x%02x", r, g, b, a);
+    al_set_config_value(qvf_config, SECTION, key, value);
+}
+
 }  // namespace
 
 void ui_load_config(APP_STATE *app)
@@ -48,6 +75,12 @@ void ui_load_config(APP_STATE *app)
     load_path("last_open_image_path", &app->image_path);
     load_switch("mirror_drawing", &app->mirror);
     load_switch("pixel_grid", &app->grid);
+    // At the first start the left button draws opaque black and the right
+    // one erases, as the palette's first swatches suggest.
+    app->left_color = al_map_rgba(0, 0, 0, 255);
+    app->right_color = al_map_rgba(0, 0, 0, 0);
+    load_color("left_color", &app->left_color);
+    load_color("right_color", &app->right_color);
 }
 
 void ui_save_config(APP_STATE *app)
@@ -56,4 +89,6 @@ void ui_save_config(APP_STATE *app)
     save_path("last_open_image_path", app->image_path);
     save_switch("mirror_drawing", app->mirror);
     save_switch("pixel_grid", app->grid);
+    save_color("left_color", app->left_color);
+    save_color("right_color", app->right_color);
 }

@@ -155,13 +155,19 @@ TEST_F(DrawingAids, MirrorDrawingDrawsBothHalvesAsOneUndoStep)
             const std::string picture = whole(face());
             EXPECT_EQ(picture, mirrored(picture)) << picture;
             const int x0 = c.points.front().first, y0 = c.points.front().second;
+            const bool through_start = c.tool == APP_TOOL_LINE || c.tool == APP_TOOL_RECTANGLE || c.tool == APP_TOOL_PENCIL;
             if (x0 < width) {
                 EXPECT_GT(test_painted(face()), 0);
             }
-            const bool through_start = c.tool == APP_TOOL_LINE || c.tool == APP_TOOL_RECTANGLE || c.tool == APP_TOOL_PENCIL;
             if (through_start && x0 < width) {
                 EXPECT_EQ(test_pixel(face(), x0, y0).a, 255) << "the shape is drawn";
                 EXPECT_EQ(test_pixel(face(), width - 1 - x0, y0).a, 255) << "and mirrored";
+            }
+            if (x0 >= width) {
+                // A press beside a face narrower than the canvas starts nothing.
+                EXPECT_EQ(undo_states, 0);
+                EXPECT_EQ(test_painted(face()), 0);
+                continue;
             }
             EXPECT_EQ(undo_states, 1) << "one step";
             undo_restore(&app);
