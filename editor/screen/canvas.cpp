@@ -40,6 +40,10 @@ static void fit_canvas(APP_STATE *app)
     if (!face)
         return;
     const int w = al_get_bitmap_width(face), h = al_get_bitmap_height(face);
+    if (app->canvas && (al_get_bitmap_width(app->canvas) != w || al_get_bitmap_height(app->canvas) != h)) {
+        // Faces of another size came in: seen from their top left corner.
+        app->view_x = app->view_y = 0;
+    }
     if (fit_bitmap(&app->canvas, w, h))
         fit_bitmap(&app->display_canvas, w, h);
     app_clamp_view(app);

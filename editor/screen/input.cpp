@@ -146,7 +146,9 @@ void app_ui_logic(APP_STATE *app)
         app->buttons_held_from_dialog = false;
     }
 
-    // A press that starts away from the canvas never draws on it.
+    // A press that starts away from the canvas never draws on it. (The
+    // framework runs a tick for a press before the pointer moves on, so
+    // every press is seen where it was made.)
     bool held = false;
     for (bool down : qvf_mouse_button)
         held = held || down;
@@ -214,13 +216,7 @@ void app_event_handler(ALLEGRO_EVENT *event, void *data)
         qvf_event_handler(event);
         scroll_by_wheel(app, event->mouse);
         break;
-    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
-        // Taken here as well as at the next tick: the pointer may reach the
-        // canvas before then.
-        qvf_event_handler(event);
-        if (!qvgui_get_active_dialogs() && !app_pointer_on_canvas(app))
-            app->press_outside = true;
-        break;
+
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         // While a dialog is open its own player answers the close button.
         if (!qvgui_get_active_dialogs())
