@@ -75,6 +75,18 @@ struct APP_STATE {
     // The pixel grid over the enlarged canvas (key G). Kept in the
     // configuration.
     bool grid;
+    // Onion skin (key O): another face shown faintly under the one being
+    // edited, on the canvas only. Kept in the configuration.
+    bool onion;
+    // The pixel-perfect pencil (key P): a Pencil pixel that makes an L-shaped
+    // corner with the ones before and after it is put back as it was. Kept
+    // in the configuration.
+    bool pixel_perfect;
+    // While a pixel-perfect Pencil stroke goes on: the face as it was before
+    // the stroke (a memory bitmap), and the stroke's last two pixels.
+    ALLEGRO_BITMAP *stroke_before;
+    int corner_x[2], corner_y[2];
+    int corner_count;
     // The grid's lines for the whole enlarged canvas, made when first shown.
     ALLEGRO_BITMAP *grid_bitmap;
     // The stroke in progress is Fill with Shift held: it replaces the

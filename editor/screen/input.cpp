@@ -65,6 +65,22 @@ int toggle_grid(int, void *data)
     return 0;
 }
 
+int toggle_onion(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    app->onion = !app->onion;
+    ui_save_config(app);
+    return 0;
+}
+
+int toggle_pixel_perfect(int, void *data)
+{
+    APP_STATE *app = static_cast<APP_STATE *>(data);
+    app->pixel_perfect = !app->pixel_perfect;
+    ui_save_config(app);
+    return 0;
+}
+
 const Shortcut shortcuts[] = {
     {ALLEGRO_KEY_N, WITH_CTRL, false, nullptr, ui_menu_proc_file_new},
     {ALLEGRO_KEY_O, WITH_CTRL, false, nullptr, ui_menu_proc_file_open},
@@ -91,6 +107,8 @@ const Shortcut shortcuts[] = {
     {ALLEGRO_KEY_RIGHT, WITHOUT_CTRL, true, nullptr, next_face},
     {ALLEGRO_KEY_M, WITHOUT_CTRL, false, nullptr, toggle_mirror},
     {ALLEGRO_KEY_G, WITHOUT_CTRL, false, nullptr, toggle_grid},
+    {ALLEGRO_KEY_O, WITHOUT_CTRL, false, nullptr, toggle_onion},
+    {ALLEGRO_KEY_P, WITHOUT_CTRL, false, nullptr, toggle_pixel_perfect},
 };
 
 const Shortcut help_shortcut = {ALLEGRO_KEY_F1, WITHOUT_CTRL, false, nullptr, ui_menu_proc_help_manual};

@@ -96,6 +96,11 @@ static void take_display_canvas(APP_STATE *app)
 // The face previews and their labels, in a row of their own below the
 // canvas whatever the faces' size: each face at its own size, or made
 // smaller to fit the canvas's size when it is larger.
+static int onion_face(const APP_STATE *app);
+
+// The colour of the onion skin's frame around the preview it comes from.
+#define APP_ONION_MARK al_map_rgb(190, 130, 255)
+
 static void render_faces(APP_STATE *app, int t, int p, int s)
 {
     const int v = qvf_virtual_display_width;
@@ -119,6 +124,9 @@ static void render_faces(APP_STATE *app, int t, int p, int s)
                 al_draw_scaled_bitmap(picture, 0, 0, w, h, floorf(centre - sw / 2), row + 14, sw, sh, 0);
             }
         }
+        // The face shown as the onion skin has a frame while it is on.
+        if (app->onion && i == onion_face(app))
+            al_draw_rectangle(centre - 34.5f, row + 11.5f, centre + 34.5f, row + 74.5f, APP_ONION_MARK, 1);
         if (app->label_font)
             qvf_draw_text(app->label_font, qvf_color_white, centre, row + 78, 0, 0, 0, QVF_FONT_ALIGN_CENTER,
                           preview_text[i]);
@@ -212,6 +220,24 @@ static void render_scroll_bars(APP_STATE *app, int t)
     }
 }
 
+// The face the onion skin shows under the one being edited: Normal under the
+// others, Happy under Normal.
+static int onion_face(const APP_STATE *app)
+{
+    return app->current_face == 0 ? 1 : 0;
+}
+
+// The onion skin: the same part of the other face at a third of its
+// opacity, under the face being edited (on the screen only).
+static void render_onion_skin(APP_STATE *app, int t, int vx, int vy, int w, int h)
+{
+    ALLEGRO_BITMAP *other = pello_avatar_face_bitmap(app->avatar, onion_face(app));
+    if (!other || vx + w > al_get_bitmap_width(other) || vy + h > al_get_bitmap_height(other))
+        return;
+    al_draw_tinted_scaled_bitmap(other, al_map_rgba_f(1, 1, 1, 1.0f / 3), vx, vy, w, h, 0, t, APP_ZOOM * w,
+                                 APP_ZOOM * h, 0);
+}
+
 static void render_canvas(APP_STATE *app, int t)
 {
     take_display_canvas(app);
@@ -222,6 +248,8 @@ static void render_canvas(APP_STATE *app, int t)
     const int cw = al_get_bitmap_width(app->display_canvas), ch = al_get_bitmap_height(app->display_canvas);
     const int vx = std::min(app->view_x, cw), vy = std::min(app->view_y, ch);
     const int w = std::min(app_view_width(app), cw - vx), h = std::min(app_view_height(app), ch - vy);
+    if (app->onion)
+        render_onion_skin(app, t, vx, vy, w, h);
     al_draw_scaled_bitmap(app->display_canvas, vx, vy, w, h, 0, t, APP_ZOOM * w, APP_ZOOM * h, 0);
     if (app->grid) {
         if (!app->grid_bitmap)

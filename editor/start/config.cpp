@@ -1,6 +1,7 @@
 // The editor's keys in the framework's configuration: the last avatar file,
-// the last image chosen with Load Image, whether mirror drawing and the pixel
-// grid are on, and the two buttons' colours.
+// the last image chosen with Load Image, whether the drawing aids (mirror
+// drawing, pixel grid, onion skin, pixel-perfect pencil) are on, and the two
+// buttons' colours.
 #include "editor/app_state.h"
 #include "editor/start/config.h"
 #include "qvf/qvf.h"
@@ -75,6 +76,8 @@ void ui_load_config(APP_STATE *app)
     load_path("last_open_image_path", &app->image_path);
     load_switch("mirror_drawing", &app->mirror);
     load_switch("pixel_grid", &app->grid);
+    load_switch("onion_skin", &app->onion);
+    load_switch("pixel_perfect", &app->pixel_perfect);
     // At the first start the left button draws opaque black and the right
     // one erases, as the palette's first swatches suggest.
     app->left_color = al_map_rgba(0, 0, 0, 255);
@@ -89,6 +92,8 @@ void ui_save_config(APP_STATE *app)
     save_path("last_open_image_path", app->image_path);
     save_switch("mirror_drawing", app->mirror);
     save_switch("pixel_grid", app->grid);
+    save_switch("onion_skin", app->onion);
+    save_switch("pixel_perfect", app->pixel_perfect);
     save_color("left_color", app->left_color);
     save_color("right_color", app->right_color);
 }

@@ -81,4 +81,86 @@ TEST_F(DrawingAidsEndToEnd, PickAColourFromThePictureAndDrawMirrored)
     al_destroy_bitmap(saved);
 }
 
+// Shift held through a Line drag: every pixel of the saved line lies on one
+// row, one column or one diagonal through its start. P on: a staircase
+// Pencil stroke leaves no L-shaped corner pixel.
+TEST_F(DrawingAidsEndToEnd, AShiftLineAndAPixelPerfectStaircase)
+{
+    ASSERT_TRUE(test_write_blank_image(dir + "/aids.png", 256, 58));
+    ASSERT_NO_FATAL_FAILURE(start("aids.png"));
+    const long long before = session_modified_at(path());
+    key("2"); // Line, drawn in the first start's opaque black
+    run({"keydown", "shift", "sleep", "0.1"});
+    drag({{10, 10}, {20, 14}, {31, 22}}); // 21 across, 12 down: the diagonal
+    run({"keyup", "shift", "sleep", "0.1"});
+
+    key("p");
+    key("1");
+    drag({{10, 40}, {11, 40}, {11, 41}, {12, 41}, {12, 42}, {13, 42}, {13, 43}, {14, 43}, {14, 44}});
+    ASSERT_TRUE(retitled("*" + name));
+    ASSERT_NO_FATAL_FAILURE(save(before));
+
+    ALLEGRO_BITMAP *saved = load_saved();
+    ASSERT_NE(saved, nullptr);
+    const TestRGBA ink{0, 0, 0, 255};
+    int line = 0, off_line = 0, corners = 0, stairs = 0;
+    for (int y = 0; y < 58; y++)
+        for (int x = 0; x < 64; x++) {
+            if (!(test_pixel(saved, x, y) == ink))
+                continue;
+            if (y < 30) {
+                const int dx = x - 10, dy = y - 10;
+                line++;
+                off_line += !(dx == 0 || dy == 0 || abs(dx) == abs(dy));
+            } else {
+                stairs++;
+                const bool side = (x > 0 && test_pixel(saved, x - 1, y) == ink) || test_pixel(saved, x + 1, y) == ink;
+                const bool updown = test_pixel(saved, x, y - 1) == ink || test_pixel(saved, x, y + 1) == ink;
+                corners += side && updown;
+            }
+        }
+    EXPECT_GT(line, 10);
+    EXPECT_EQ(off_line, 0) << "the Shift line leaves its row, column and diagonal";
+    EXPECT_EQ(test_pixel(saved, 10, 10), ink);
+    EXPECT_GE(stairs, 5);
+    EXPECT_EQ(corners, 0) << "a corner pixel in the pixel-perfect staircase";
+    al_destroy_bitmap(saved);
+}
+
+// O: the Normal face shows faintly on the canvas while Happy is edited, and
+// is in neither the saved Happy face nor anything else saved.
+TEST_F(DrawingAidsEndToEnd, TheOnionSkinShowsOnTheScreenOnly)
+{
+    ASSERT_TRUE(avatar_write_png(dir + "/onion.png", 256, 58, 0, [](int x, int y) {
+        return x < 64 && x >= 20 && x < 40 && y >= 20 && y < 40 ? al_map_rgb(255, 0, 0) : al_map_rgba(0, 0, 0, 0);
+    }));
+    ASSERT_NO_FATAL_FAILURE(start("onion.png"));
+    const long long before = session_modified_at(path());
+    key("Right"); // Happy, blank
+    const unsigned checker = canvas(25, 25);
+    key("o");
+    ASSERT_TRUE(wait_for_screen([&] {
+        const unsigned c = canvas(25, 25);
+        return c != checker && (c >> 16) > ((c >> 8) & 0xff) + 20; // reddish over the checkerboard
+    })) << "Normal's square shows faintly under Happy";
+    EXPECT_TRUE(canvas(25, 25) != 0xff0000u) << "faintly, not as it is";
+    // A dot drawn on Happy: the only change saved.
+    click_canvas(5, 5);
+    ASSERT_TRUE(retitled("*" + name));
+    ASSERT_NO_FATAL_FAILURE(save(before));
+    ALLEGRO_BITMAP *saved = load_saved();
+    ASSERT_NE(saved, nullptr);
+    int changed = 0;
+    for (int y = 0; y < 58; y++)
+        for (int x = 0; x < 256; x++) {
+            TestRGBA want = x < 64 && x >= 20 && x < 40 && y >= 20 && y < 40 ? TestRGBA{255, 0, 0, 255}
+                                                                             : TestRGBA{0, 0, 0, 0};
+            if (x == 64 + 5 && y == 5)
+                want = TestRGBA{0, 0, 0, 255};
+            changed += !(test_pixel(saved, x, y) == want);
+        }
+    EXPECT_EQ(changed, 0) << "no onion in the saved faces";
+    al_destroy_bitmap(saved);
+}
+
 } // namespace
