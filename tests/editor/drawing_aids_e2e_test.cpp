@@ -1,5 +1,6 @@
-// Picking a colour from the picture and mirror drawing in the built editor
-// on a private X server: with I held, a click takes a colour the palette
+// The drawing aids in the built editor on a private X server: Shift lines,
+// the pixel-perfect Pencil and the onion skin (below); and picking a colour
+// from the picture and mirror drawing: with I held, a click takes a colour the palette
 // does not have from the opened avatar; with M (and the grid, G) on, a Line
 // and a Filled Circle drawn with it give both halves in the saved PNG. With
 // PLD_MIRROR_SCREENSHOT set to a file name, the screen showing mirror
@@ -127,23 +128,42 @@ TEST_F(DrawingAidsEndToEnd, AShiftLineAndAPixelPerfectStaircase)
     al_destroy_bitmap(saved);
 }
 
+// The onion test's avatar: a round orange Normal face with two eyes, and
+// the left half of it drawn again in green on Happy.
+ALLEGRO_COLOR onion_avatar_pixel(int x, int y)
+{
+    const int face = x / 64, fx = x % 64;
+    const int dx = fx - 32, dy = y - 29;
+    const bool round = dx * dx + dy * dy <= 22 * 22;
+    const bool eye = (fx >= 22 && fx < 27 && y >= 20 && y < 26) || (fx >= 38 && fx < 43 && y >= 20 && y < 26);
+    if (face == 0 && round)
+        return eye ? al_map_rgb(40, 30, 10) : al_map_rgb(240, 160, 40);
+    if (face == 1 && round && fx < 32)
+        return eye ? al_map_rgb(40, 30, 10) : al_map_rgb(90, 200, 60);
+    return al_map_rgba(0, 0, 0, 0);
+}
+
 // O: the Normal face shows faintly on the canvas while Happy is edited, and
-// is in neither the saved Happy face nor anything else saved.
+// is in neither the saved Happy face nor anything else saved. With
+// PLD_ONION_SCREENSHOT set to a file name, the screen with the onion skin on
+// is saved there.
 TEST_F(DrawingAidsEndToEnd, TheOnionSkinShowsOnTheScreenOnly)
 {
-    ASSERT_TRUE(avatar_write_png(dir + "/onion.png", 256, 58, 0, [](int x, int y) {
-        return x < 64 && x >= 20 && x < 40 && y >= 20 && y < 40 ? al_map_rgb(255, 0, 0) : al_map_rgba(0, 0, 0, 0);
-    }));
+    ASSERT_TRUE(avatar_write_png(dir + "/onion.png", 256, 58, 0, onion_avatar_pixel));
     ASSERT_NO_FATAL_FAILURE(start("onion.png"));
     const long long before = session_modified_at(path());
-    key("Right"); // Happy, blank
-    const unsigned checker = canvas(25, 25);
+    key("Right"); // Happy: the right half blank
+    const unsigned checker = canvas(45, 29);
     key("o");
     ASSERT_TRUE(wait_for_screen([&] {
-        const unsigned c = canvas(25, 25);
-        return c != checker && (c >> 16) > ((c >> 8) & 0xff) + 20; // reddish over the checkerboard
-    })) << "Normal's square shows faintly under Happy";
-    EXPECT_TRUE(canvas(25, 25) != 0xff0000u) << "faintly, not as it is";
+        const unsigned c = canvas(45, 29);
+        return c != checker && (c >> 16) > (c & 0xff) + 20; // orange-ish over the checkerboard
+    })) << "Normal's right half shows faintly under Happy";
+    EXPECT_NE(canvas(45, 29), session_rgb(al_map_rgb(240, 160, 40))) << "faintly, not as it is";
+    EXPECT_EQ(canvas(20, 29), session_rgb(al_map_rgb(90, 200, 60))) << "Happy's own pixels over it";
+    if (const char *shot = getenv("PLD_ONION_SCREENSHOT")) {
+        EXPECT_TRUE(test_save_grab(screen, shot));
+    }
     // A dot drawn on Happy: the only change saved.
     click_canvas(5, 5);
     ASSERT_TRUE(retitled("*" + name));
@@ -153,10 +173,7 @@ TEST_F(DrawingAidsEndToEnd, TheOnionSkinShowsOnTheScreenOnly)
     int changed = 0;
     for (int y = 0; y < 58; y++)
         for (int x = 0; x < 256; x++) {
-            TestRGBA want = x < 64 && x >= 20 && x < 40 && y >= 20 && y < 40 ? TestRGBA{255, 0, 0, 255}
-                                                                             : TestRGBA{0, 0, 0, 0};
-            if (x == 64 + 5 && y == 5)
-                want = TestRGBA{0, 0, 0, 255};
+            const TestRGBA want = x == 64 + 5 && y == 5 ? TestRGBA{0, 0, 0, 255} : session_rgba8(onion_avatar_pixel(x, y));
             changed += !(test_pixel(saved, x, y) == want);
         }
     EXPECT_EQ(changed, 0) << "no onion in the saved faces";
