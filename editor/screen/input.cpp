@@ -49,37 +49,19 @@ int next_face(int, void *data)
     return 0;
 }
 
-int toggle_mirror(int, void *data)
+// The drawing aids that are on or off, each kept in the configuration.
+int toggle_aid(void *data, bool APP_STATE::*aid)
 {
     APP_STATE *app = static_cast<APP_STATE *>(data);
-    app->mirror = !app->mirror;
+    app->*aid = !(app->*aid);
     ui_save_config(app);
     return 0;
 }
 
-int toggle_grid(int, void *data)
-{
-    APP_STATE *app = static_cast<APP_STATE *>(data);
-    app->grid = !app->grid;
-    ui_save_config(app);
-    return 0;
-}
-
-int toggle_onion(int, void *data)
-{
-    APP_STATE *app = static_cast<APP_STATE *>(data);
-    app->onion = !app->onion;
-    ui_save_config(app);
-    return 0;
-}
-
-int toggle_pixel_perfect(int, void *data)
-{
-    APP_STATE *app = static_cast<APP_STATE *>(data);
-    app->pixel_perfect = !app->pixel_perfect;
-    ui_save_config(app);
-    return 0;
-}
+int toggle_mirror(int, void *data) { return toggle_aid(data, &APP_STATE::mirror); }
+int toggle_grid(int, void *data) { return toggle_aid(data, &APP_STATE::grid); }
+int toggle_onion(int, void *data) { return toggle_aid(data, &APP_STATE::onion); }
+int toggle_pixel_perfect(int, void *data) { return toggle_aid(data, &APP_STATE::pixel_perfect); }
 
 const Shortcut shortcuts[] = {
     {ALLEGRO_KEY_N, WITH_CTRL, false, nullptr, ui_menu_proc_file_new},
@@ -150,6 +132,9 @@ void app_ui_logic(APP_STATE *app)
     if (qvgui_get_active_dialogs()) {
         qvgui_logic();
         app->buttons_held_from_dialog = true;
+        // Escape belongs to the dialog (it closes it): still held once the
+        // dialog is gone, it must not also drop the selection.
+        qvf_key[ALLEGRO_KEY_ESCAPE] = false;
         return;
     }
     app->hover_color = app_transparent();

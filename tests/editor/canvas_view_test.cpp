@@ -10,6 +10,7 @@
 #include "editor/start/config.h"
 #include "editor_state.h"
 #include "qvf/qvf_fixtures.h"
+#include "qvgui/qvgui.h"
 #include "tests/editor/avatar_files.h"
 
 #include <string>
@@ -294,6 +295,26 @@ TEST_F(SelectionKeys, EscapePutsAFloatDownDeleteRemovesIt)
         EXPECT_EQ(test_pixels(face()), before);
         app_unselect(&app);
     }
+}
+
+// Escape that closes a dialog is the dialog's: held on after the dialog is
+// gone, it leaves the selection alone.
+TEST_F(SelectionKeys, EscapeForADialogKeepsTheSelection)
+{
+    static const bool toolkit = (qvgui_init(), true);
+    (void)toolkit;
+    select(12, 12, 16, 15);
+    QVGUI_DIALOG *dialog = qvgui_create_dialog();
+    ASSERT_NE(dialog, nullptr);
+    qvgui_dialog_add_element(dialog, nullptr, qvgui_box_proc, 0, 0, 40, 20, 0, 0, 0, 0, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(qvgui_show_dialog(dialog, nullptr, 0, &app));
+    qvf_key[ALLEGRO_KEY_ESCAPE] = true;
+    tick(); // the dialog's tick
+    qvgui_close_dialog(dialog);
+    ASSERT_EQ(qvgui_get_active_dialogs(), 0);
+    tick();
+    EXPECT_TRUE(app.selection);
+    qvgui_destroy_dialog(dialog);
 }
 
 // The colours of the first start: the left button opaque black, the right
