@@ -347,17 +347,17 @@ APP_COLOR_EDITOR *app_create_color_editor(APP_STATE *app, const APP_DIALOG_MEASU
     add(app->box_theme, qvgui_box_proc, 0, 0, 320, buttons_y + 40, 0, 0, 0, nullptr, nullptr, nullptr);
     for (int i = 0; i < 4; i++) {
         const int y = 8 + i * row;
-        add(app->button_theme, qvgui_text_proc, 8, y, 56, lh, 0, 0, 0, text(channel_names[i]), nullptr, nullptr);
-        editor->slider[i] = add(app->listbox_theme, color_slider_proc, 64, y, 176, lh, 0, 255, 0, nullptr,
+        add(app->button_theme, qvgui_text_proc, 8, y, 64, lh, 0, 0, 0, text(channel_names[i]), nullptr, nullptr);
+        editor->slider[i] = add(app->listbox_theme, color_slider_proc, 80, y, 160, lh, 0, 255, 0, nullptr,
                                 reinterpret_cast<void *>(slider_moved), &editor->ref[i]);
         editor->field[i] = add(app->listbox_theme, color_field_proc, 248, y, 64, lh, 0, 3, 0, editor->text[i],
                                nullptr, &editor->ref[i]);
     }
-    add(app->button_theme, qvgui_text_proc, 8, hex_y, 56, lh, 0, 0, 0, text("Hex"), nullptr, nullptr);
+    add(app->button_theme, qvgui_text_proc, 8, hex_y, 64, lh, 0, 0, 0, text("Hex"), nullptr, nullptr);
     editor->field[APP_COLOR_FIELD_HEX] =
-        add(app->listbox_theme, color_field_proc, 64, hex_y, 120, lh, QVGUI_D_SETFOCUS, 9, 0,
+        add(app->listbox_theme, color_field_proc, 80, hex_y, 120, lh, QVGUI_D_SETFOCUS, 9, 0,
             editor->text[APP_COLOR_FIELD_HEX], nullptr, &editor->ref[APP_COLOR_FIELD_HEX]);
-    editor->swatch = add(app->listbox_theme, color_swatch_proc, 192, hex_y, 120, lh, 0, 0, 0, nullptr, nullptr, editor);
+    editor->swatch = add(app->listbox_theme, color_swatch_proc, 208, hex_y, 104, lh, 0, 0, 0, nullptr, nullptr, editor);
     editor->okay = add(app->button_theme, color_okay_proc, 8, buttons_y, 148, 32, QVGUI_D_EXIT, 0, 0, text("Okay"),
                        reinterpret_cast<void *>(ui_proc_color_okay), nullptr);
     editor->cancel = add(app->button_theme, qvgui_push_button_proc, 164, buttons_y, 148, 32, QVGUI_D_EXIT, 0, 0,

@@ -261,6 +261,22 @@ TEST_F(ColorDialogTest, Layout)
         EXPECT_EQ(at(editor->field[i]).y, 8 + 32 * i);
         EXPECT_EQ(at(editor->field[i]).theme, &listbox.theme);
     }
+    // Labels 64 wide, sliders from x = 80 to 240, number fields 248 to 312.
+    const struct {
+        int index, x, w;
+    } columns[] = {
+        {editor->slider[0], 80, 160}, {editor->field[0], 248, 64},
+        {editor->field[APP_COLOR_FIELD_HEX], 80, 120}, {editor->swatch, 208, 104},
+        {editor->okay, 8, 148}, {editor->cancel, 164, 148},
+    };
+    for (const auto &c : columns) {
+        EXPECT_EQ(at(c.index).x, c.x) << "element " << c.index;
+        EXPECT_EQ(at(c.index).w, c.w) << "element " << c.index;
+    }
+    const char *const labels[4] = {"Red", "Green", "Blue", "Alpha"};
+    for (int i = 0; i < 4; i++)
+        EXPECT_STREQ(static_cast<const char *>(at(editor->slider[i] - 1).dp), labels[i]);
+    EXPECT_TRUE(at(editor->field[APP_COLOR_FIELD_HEX]).flags & QVGUI_D_SETFOCUS) << "it opens focused";
     EXPECT_EQ(at(editor->field[APP_COLOR_FIELD_HEX]).y, 136);
     EXPECT_EQ(at(editor->swatch).y, 136);
     EXPECT_EQ(at(editor->okay).y, 168);

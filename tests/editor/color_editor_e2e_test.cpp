@@ -3,6 +3,8 @@
 // it, a hex colour typed and Enter set the colour, the Pencil draws exactly
 // its four bytes into the saved PNG, text that is no colour is refused with
 // the dialog staying open, and the colour comes back at the next start.
+// With PLD_DIALOG_SHOTS set to a directory, the dialog showing the typed
+// colour is saved there as dialog-color.png.
 #include "editor/app_state.h"
 #include "editor/commands/color_dialog.h"
 #include "editor/commands/dialogs.h"
@@ -13,6 +15,9 @@
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
 #include <png.h>
+
+#include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -116,6 +121,19 @@ protected:
         return screen.at(f.x + 1, f.y + f.h / 2) == 0xC01E1Eu;
     }
 
+    void save_shot(const char *file)
+    {
+        const char *shots = getenv("PLD_DIALOG_SHOTS");
+        if (!shots)
+            return;
+        const QVGUI_ELEMENT &box = element(0);
+        const int margin = 16;
+        TestScreenGrab grab;
+        ASSERT_TRUE(test_grab_screen(ox + box.x - margin, oy + box.y - margin, box.w + 2 * margin,
+                                     box.h + 2 * margin, &grab));
+        EXPECT_TRUE(test_save_grab(grab, std::string(shots) + "/" + file));
+    }
+
     void type(const char *text) { run({"type", "--delay", "60", text}); }
 
     // A double click with the left button at the middle of virtual pixel
@@ -168,6 +186,11 @@ TEST_F(ColorEditorEndToEnd, HexTypedWithEnterIsDrawnExactlyAndComesBackAtTheNext
     key("e");
     ASSERT_TRUE(dialog_showing()) << "E opens the colour editor";
     type("7b2d4380");
+    if (getenv("PLD_DIALOG_SHOTS")) {
+        // The alpha of 0x80 lets the swatch's checkerboard show through.
+        ASSERT_TRUE(wait_for_screen([&] { return dialog_swatch() != 0u && dialog_swatch() != 0x7b2d43u; }));
+        ASSERT_NO_FATAL_FAILURE(save_shot("dialog-color.png"));
+    }
     key("Return");
     ASSERT_TRUE(dialog_showing(false)) << "Enter sets the colour and closes the dialog";
     PngPixels saved = draw_and_save({{{10, 10}, "1"}});
