@@ -481,6 +481,42 @@ TEST_F(ColorDialogTest, CancelAndEscapeKeepTheColourAndTheRightButtonHasItsOwn)
     EXPECT_EQ(rgba_of(app->left_color), (Rgba{1, 2, 3, 4}));
 }
 
+// Tab goes from the hex field to Okay, Cancel, then each channel's slider
+// and number in turn, and back to the hex field. A field Tab brings the
+// focus to has its text selected, so typing replaces it.
+TEST_F(ColorDialogTest, TabOrderAndSelectionOnTab)
+{
+    ASSERT_NO_FATAL_FAILURE(open(APP_COLOR_LEFT));
+    const std::vector<int> order = {editor->okay,     editor->cancel,   editor->slider[0], editor->field[0],
+                                    editor->slider[1], editor->field[1], editor->slider[2], editor->field[2],
+                                    editor->slider[3], editor->field[3], editor->field[APP_COLOR_FIELD_HEX]};
+    for (int index : order) {
+        press(ALLEGRO_KEY_TAB, '\t');
+        EXPECT_TRUE(focused(index)) << "element " << index;
+        EXPECT_EQ(top_player()->focus_obj, index);
+    }
+    EXPECT_TRUE(editor->selected[APP_COLOR_FIELD_HEX]) << "selected again when Tab comes back";
+
+    // Round to the blue number field and type over it.
+    for (int i = 0; i < 8; i++)
+        press(ALLEGRO_KEY_TAB, '\t');
+    ASSERT_TRUE(focused(editor->field[2]));
+    EXPECT_TRUE(editor->selected[2]);
+    type_text("9");
+    EXPECT_EQ(field(2), "9");
+    EXPECT_EQ(field(APP_COLOR_FIELD_HEX), "#01020904");
+}
+
+// Resizing the window centres it with the other dialogs.
+TEST_F(ColorDialogTest, CentredWithTheOtherDialogs)
+{
+    app_center_dialogs(app, 800, 600);
+    EXPECT_EQ(at(0).x, (800 - 320) / 2);
+    EXPECT_EQ(at(0).y, (600 - 208) / 2);
+    EXPECT_EQ(at(editor->okay).x, at(0).x + 8) << "every element moves with the box";
+    EXPECT_EQ(at(editor->okay).y, at(0).y + 168);
+}
+
 // E opens it on the left colour, with or without an avatar; a second
 // request while it is open keeps what it edits.
 TEST_F(ColorDialogTest, KeyEOpensItOnTheLeftColour)
