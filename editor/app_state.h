@@ -11,6 +11,7 @@ struct QVF_FONT;
 struct QVGUI_THEME;
 struct QVGUI_DIALOG;
 struct PELLO_AVATAR;
+struct APP_COLOR_EDITOR;
 
 #define APP_MODE_UI 0
 #define APP_MODE_DRAW 1
@@ -106,6 +107,12 @@ struct APP_STATE {
     ALLEGRO_BITMAP *palette_bitmap;
     QVGUI_THEME *box_theme, *button_theme, *listbox_theme;
     QVGUI_DIALOG *about_dialog, *unsaved_dialog, *tags_dialog;
+    // The colour editor, made when it is first opened.
+    APP_COLOR_EDITOR *color_editor;
+    // The last left press on a button's colour swatch (1 left, 2 right, 0
+    // elsewhere) and when it was, to tell a double click.
+    int swatch_press;
+    double swatch_press_time;
     char tag_name[1024];
     char tag_author[1024];
     char tag_comment[1024];

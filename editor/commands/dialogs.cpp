@@ -4,6 +4,7 @@
 #include "editor/commands/dialogs.h"
 
 #include "editor/app_state.h"
+#include "editor/commands/color_dialog.h"
 #include "editor/commands/file_commands.h"
 #include "editor/picture/avatar.h"
 #include "editor/picture/undo.h"
@@ -170,6 +171,8 @@ void app_center_dialogs(APP_STATE *app, int w, int h)
     for (QVGUI_DIALOG *dialog : {app->unsaved_dialog, app->tags_dialog, app->about_dialog})
         if (dialog)
             qvgui_center_dialog(dialog, w, h);
+    if (app->color_editor)
+        qvgui_center_dialog(app->color_editor->dialog, w, h);
 }
 
 bool app_show_dialog(QVGUI_DIALOG *dialog, void *user_data)

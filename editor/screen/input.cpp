@@ -3,6 +3,7 @@
 #include "editor/screen/input.h"
 
 #include "editor/app_state.h"
+#include "editor/commands/color_dialog.h"
 #include "editor/commands/edit_commands.h"
 #include "editor/commands/file_commands.h"
 #include "editor/commands/help_commands.h"
@@ -91,6 +92,7 @@ const Shortcut shortcuts[] = {
     {ALLEGRO_KEY_G, WITHOUT_CTRL, false, nullptr, toggle_grid},
     {ALLEGRO_KEY_O, WITHOUT_CTRL, false, nullptr, toggle_onion},
     {ALLEGRO_KEY_P, WITHOUT_CTRL, false, nullptr, toggle_pixel_perfect},
+    {ALLEGRO_KEY_E, WITHOUT_CTRL, false, nullptr, ui_menu_proc_edit_color},
 };
 
 const Shortcut help_shortcut = {ALLEGRO_KEY_F1, WITHOUT_CTRL, false, nullptr, ui_menu_proc_help_manual};
@@ -211,6 +213,18 @@ static void scroll_by_wheel(APP_STATE *app, const ALLEGRO_MOUSE_EVENT &mouse)
     app_scroll_view(app, -across * APP_WHEEL_STEP, -down * APP_WHEEL_STEP);
 }
 
+// A double click with the left button on a button's colour swatch opens the
+// colour editor on that colour. The presses are told apart by the times of
+// their events, which a busy main loop does not stretch.
+static void open_color_on_double_click(APP_STATE *app, const ALLEGRO_MOUSE_EVENT &mouse)
+{
+    if (mouse.button != 1 || qvgui_get_active_dialogs())
+        return;
+    const int swatch = app_color_swatch_at(app, qvf_mouse_x, qvf_mouse_y);
+    if (app_note_swatch_press(app, swatch, mouse.timestamp))
+        app_edit_color(app, swatch);
+}
+
 void app_event_handler(ALLEGRO_EVENT *event, void *data)
 {
     APP_STATE *app = static_cast<APP_STATE *>(data);
@@ -220,6 +234,10 @@ void app_event_handler(ALLEGRO_EVENT *event, void *data)
         scroll_by_wheel(app, event->mouse);
         break;
 
+    case ALLEGRO_EVENT_MOUSE_BUTTON_DOWN:
+        qvf_event_handler(event);
+        open_color_on_double_click(app, event->mouse);
+        break;
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         // While a dialog is open its own player answers the close button.
         if (!qvgui_get_active_dialogs())
