@@ -49,7 +49,9 @@ protected:
     {
         ALLEGRO_STATE state;
         al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
-        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+        // The four bytes of every pixel as the file has them, half-transparent
+        // ones too (Allegro premultiplies them unless asked not to).
+        al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP | ALLEGRO_NO_PREMULTIPLIED_ALPHA);
         ALLEGRO_BITMAP *b = al_load_bitmap(path().c_str());
         al_restore_state(&state);
         return b;
