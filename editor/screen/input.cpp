@@ -1,6 +1,7 @@
 // Turning the framework's input state into editor actions, and the editor's
 // event handler in front of the framework's.
 #include "editor/screen/input.h"
+#include "editor/commands/recovery_commands.h"
 
 #include "editor/app_state.h"
 #include "editor/commands/edit_commands.h"
@@ -195,7 +196,11 @@ void app_event_handler(ALLEGRO_EVENT *event, void *data)
         break;
     }
     default:
+        if (app_recovery_event(app, event))
+            break;
         qvf_event_handler(event);
+        if (event->type == ALLEGRO_EVENT_TIMER && event->timer.source == qvf_timer)
+            app_run_start_tasks(app);
         break;
     }
 }

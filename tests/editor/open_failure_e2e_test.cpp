@@ -25,10 +25,15 @@ protected:
     void answer_error_box()
     {
         // The editor's window is titled first (until then it has the box's
-        // title), then the box comes. The window may not have its final size
-        // yet: a box shown at start-up comes before the main loop.
+        // title), then the box comes, over the editor's screen: the tool
+        // strip is drawn at the window's top left.
         ASSERT_TRUE(test_wait_for_shown_window(child.pid, untitled, true, 60)) << "the editor is untitled";
         ASSERT_TRUE(test_wait_for_shown_window(child.pid, box_title, true, 60)) << "the error box is shown";
+        int x1 = -1, y1 = -1;
+        TestScreenGrab corner;
+        ASSERT_TRUE(test_window_origin(child.pid, untitled, session_area_w, session_area_h, &x1, &y1));
+        ASSERT_TRUE(test_grab_screen(x1, y1, 8, 8, &corner));
+        EXPECT_EQ(corner.at(3, 3), strip_rgb) << "the editor's screen is drawn behind the message";
         key("Return");
         ASSERT_TRUE(test_wait_for_shown_window(child.pid, box_title, false, 30)) << "Return closes the box";
     }
