@@ -77,16 +77,18 @@ void destroy_recover_dialog(APP_STATE *app)
 void show_offer(APP_STATE *app)
 {
     app->start_asked = APP_START_ASKED_RECOVERY;
-    if (!app_prepare_dialogs(app) || !qvf_display)
+    if (!app_prepare_dialogs(app))
         return;  // no question: the offer stays for a later start
     destroy_recover_dialog(app);
     if (app->recover_dialog)
         return;
-    app->recover_dialog =
-        app_create_recover_dialog(app, undo_recovery_offer_file(), al_get_display_width(qvf_display) - 32);
+    // Without a window (tests), the window of a 1920 x 1080 monitor.
+    const int w = qvf_display ? al_get_display_width(qvf_display) : 2 * APP_VIRTUAL_WIDTH;
+    const int h = qvf_display ? al_get_display_height(qvf_display) : 2 * APP_VIRTUAL_HEIGHT;
+    app->recover_dialog = app_create_recover_dialog(app, undo_recovery_offer_file(), w - 32);
     if (!app->recover_dialog)
         return;
-    qvgui_center_dialog(app->recover_dialog, al_get_display_width(qvf_display), al_get_display_height(qvf_display));
+    qvgui_center_dialog(app->recover_dialog, w, h);
     app_show_dialog(app->recover_dialog, app);
 }
 

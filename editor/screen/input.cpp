@@ -198,9 +198,11 @@ void app_event_handler(ALLEGRO_EVENT *event, void *data)
     default:
         if (app_recovery_event(app, event))
             break;
-        qvf_event_handler(event);
+        // Before the tick's logic, which makes the canvas from what they
+        // change (the frame after it is taken as drawn from this state).
         if (event->type == ALLEGRO_EVENT_TIMER && event->timer.source == qvf_timer)
             app_run_start_tasks(app);
+        qvf_event_handler(event);
         break;
     }
 }

@@ -7,6 +7,7 @@
 // leaves it.
 #include "tests/editor/command_fixture.h"
 
+#include "editor/commands/dialogs.h"
 #include "editor/commands/recovery_commands.h"
 #include "editor/picture/recovery.h"
 #include "editor/screen/screen.h"
@@ -491,6 +492,88 @@ TEST_F(Recovery, TheQuestionNamesTheFileAndRecoverIsTheDefault)
     EXPECT_LE(dialog->elements[0].w, 600);
     EXPECT_NE(std::string(app->recover_line[0]).find("n... was not saved"), std::string::npos);
     qvgui_destroy_dialog(dialog);
+    qvgui_destroy_theme(app->box_theme);
+    qvgui_destroy_theme(app->button_theme);
+    app->box_theme = app->button_theme = nullptr;
+}
+
+// At start: the offers one after the other, newest first, each over the
+// editor's screen; Recover with unsaved work on screen asks about it first;
+// Escape leaves an offer for a later start; the start file opens last.
+TEST_F(Recovery, StartUpOffersTheWorkNewestFirstThenOpensTheStartFile)
+{
+    const std::string data = test_data_dir();
+    app->box_theme = qvgui_load_theme((data + "/box_theme.ini").c_str(), 0);
+    app->button_theme = qvgui_load_theme((data + "/button_theme.ini").c_str(), 0);
+    ASSERT_NE(app->button_theme, nullptr);
+    ASSERT_NO_FATAL_FAILURE(open_avatar());
+    stroke(1, RED);
+    write_work();
+    const std::string on_file = abandon(600);
+    app->modified = 0;
+    ui_menu_proc_file_new(0, app);
+    stroke(2, BLUE);
+    write_work();
+    const std::string untitled = abandon(60);
+    stroke(3, GREEN);
+    write_work();
+    const std::string left = abandon(3600);
+    app->modified = 0;
+    ui_menu_proc_file_new(0, app);
+    ASSERT_TRUE(pello_save_avatar(app->avatar, file("start.png").c_str()));
+    app->start_file = static_cast<char *>(al_malloc(file("start.png").size() + 1));
+    strcpy(app->start_file, file("start.png").c_str());
+
+    auto ticks = [&](int n) {
+        for (int i = 0; i < n; i++)
+            app_run_start_tasks(app);
+    };
+    auto top = [&]() -> const QVGUI_ELEMENT * {
+        return qvgui_dialog_players > 0 ? qvgui_dialog_player[qvgui_dialog_players - 1]->dialog : nullptr;
+    };
+    app_begin_start_tasks(app);
+    ASSERT_EQ(undo_recovery_offers(), 3);
+    ticks(3);
+    EXPECT_EQ(top(), nullptr) << "no question before the first frames";
+    ticks(1);
+    ASSERT_NE(app->recover_dialog, nullptr);
+    ASSERT_EQ(top(), app->recover_dialog->elements) << "the newest work is offered first";
+    EXPECT_STREQ(app->recover_line[0], "Untitled was not saved when the editor last closed.");
+    ui_proc_recover(nullptr, app); // Recover, then the question closes
+    qvgui_close_dialog(app->recover_dialog);
+    ticks(1);
+    EXPECT_EQ(test_pixel(face(0), 2, 0), BLUE) << "recovered";
+    EXPECT_EQ(app->file_path, nullptr);
+    EXPECT_FALSE(exists(untitled));
+
+    ticks(1);
+    ASSERT_EQ(top(), app->recover_dialog->elements) << "then the next one";
+    EXPECT_STREQ(app->recover_line[0], "av.png was not saved when the editor last closed.");
+    ui_proc_recover(nullptr, app);
+    qvgui_close_dialog(app->recover_dialog);
+    ticks(1);
+    ASSERT_EQ(top(), app->unsaved_dialog->elements) << "the recovered untitled work is unsaved: asked first";
+    ui_proc_unsaved_discard(nullptr, app);
+    qvgui_close_dialog(app->unsaved_dialog);
+    EXPECT_EQ(test_pixel(face(0), 1, 0), RED);
+    ASSERT_NE(app->file_path, nullptr);
+    EXPECT_STREQ(al_path_cstr(app->file_path, '/'), file("av.png").c_str());
+    EXPECT_FALSE(exists(on_file));
+
+    ticks(1);
+    ASSERT_EQ(top(), app->recover_dialog->elements) << "the oldest last";
+    qvgui_close_dialog(app->recover_dialog); // Escape
+    ticks(1);
+    EXPECT_TRUE(exists(left + "recovery")) << "left in place for a later start";
+    ASSERT_EQ(top(), app->unsaved_dialog->elements) << "the start file: av.png's work is unsaved";
+    ui_proc_unsaved_discard(nullptr, app);
+    qvgui_close_dialog(app->unsaved_dialog);
+    ASSERT_NE(app->file_path, nullptr);
+    EXPECT_STREQ(al_path_cstr(app->file_path, '/'), file("start.png").c_str()) << "the start file opens last";
+    ticks(1);
+    EXPECT_FALSE(app->start_tasks) << "all done";
+    EXPECT_EQ(app->start_file, nullptr);
+    EXPECT_EQ(app->recover_dialog, nullptr);
     qvgui_destroy_theme(app->box_theme);
     qvgui_destroy_theme(app->button_theme);
     app->box_theme = app->button_theme = nullptr;
