@@ -579,4 +579,26 @@ TEST_F(Recovery, StartUpOffersTheWorkNewestFirstThenOpensTheStartFile)
     app->box_theme = app->button_theme = nullptr;
 }
 
+// Losing the focus makes a pending change due at once; a stroke under way
+// puts the writing off until it has ended.
+TEST_F(Recovery, LosingTheFocusWritesTheWorkOnceNoStrokeIsUnderWay)
+{
+    ASSERT_NO_FATAL_FAILURE(open_avatar());
+    stroke(3, RED);
+    ALLEGRO_EVENT event{};
+    event.type = ALLEGRO_EVENT_KEY_DOWN;
+    EXPECT_FALSE(app_recovery_event(app, &event));
+    EXPECT_FALSE(exists(own() + "recovery")) << "not due yet";
+    app->mode = APP_MODE_DRAW;
+    event.type = ALLEGRO_EVENT_DISPLAY_SWITCH_OUT;
+    EXPECT_FALSE(app_recovery_event(app, &event)) << "the event goes on to the framework";
+    EXPECT_FALSE(exists(own() + "recovery")) << "a stroke is under way";
+    app->mode = APP_MODE_UI;
+    event.type = ALLEGRO_EVENT_KEY_UP;
+    app_recovery_event(app, &event);
+    EXPECT_TRUE(exists(own() + "recovery")) << "written once the stroke ended";
+    EXPECT_FALSE(undo_recovery_pending());
+    EXPECT_FALSE(undo_recovery_due());
+}
+
 }  // namespace
