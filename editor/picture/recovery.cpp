@@ -258,8 +258,8 @@ PELLO_AVATAR *read_current_avatar(int dir_fd, int number, std::string *why)
         *why = picture + " cannot be made into an avatar";
         return nullptr;
     }
-    ALLEGRO_FILE *memory = tag_bytes.empty() ? nullptr
-                                             : al_open_memfile(&tag_bytes[0], static_cast<int64_t>(tag_bytes.size()), "r");
+    ALLEGRO_FILE *memory =
+        tag_bytes.empty() ? nullptr : al_open_memfile(&tag_bytes[0], static_cast<int64_t>(tag_bytes.size()), "r");
     ALLEGRO_CONFIG *config = memory ? al_load_config_file_f(memory) : nullptr;
     if (memory)
         al_fclose(memory);

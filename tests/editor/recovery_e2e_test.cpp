@@ -5,11 +5,8 @@
 // back as unsaved changes that Save writes to the file; Discard leaves the
 // old file and no history; a kill in the middle of a stroke loses that
 // stroke only.
-#include "editor/app_state.h"
-#include "editor/commands/dialogs.h"
-#include "editor/commands/recovery_commands.h"
-#include "qvgui/qvgui.h"
 #include "tests/editor/avatar_files.h"
+#include "tests/editor/recovery_question.h"
 #include "tests/editor/saved_avatar_session.h"
 
 #include <gtest/gtest.h>
@@ -27,31 +24,13 @@ const TestRGBA BLACK{0, 0, 0, 255};
 
 class RecoveryEndToEnd : public SavedAvatarSession {
 protected:
-    std::string tmp;    // the editors' temporary-files folder
-    APP_STATE layout{}; // the themes, for the question's place on the screen
-    unsigned box_rgb = 0;
+    std::string tmp; // the editors' temporary-files folder
 
     void SetUp() override
     {
-        const std::string data = test_data_dir();
-        ALLEGRO_BITMAP *box = al_load_bitmap((data + "/theme_box.png").c_str());
-        ASSERT_NE(box, nullptr);
-        box_rgb = session_rgb(al_get_pixel(box, al_get_bitmap_width(box) / 2, al_get_bitmap_height(box) / 2));
-        al_destroy_bitmap(box);
-        layout.box_theme = qvgui_load_theme((data + "/box_theme.ini").c_str(), 0);
-        layout.button_theme = qvgui_load_theme((data + "/button_theme.ini").c_str(), 0);
-        ASSERT_NE(layout.button_theme, nullptr);
         ASSERT_NO_FATAL_FAILURE(SavedAvatarSession::SetUp());
         tmp = test_make_temp_dir("recovery-e2e-tmp");
         ASSERT_FALSE(tmp.empty());
-    }
-
-    void TearDown() override
-    {
-        SavedAvatarSession::TearDown();
-        for (QVGUI_THEME *t : {layout.box_theme, layout.button_theme})
-            if (t)
-                qvgui_destroy_theme(t);
     }
 
     std::vector<std::string> env() const { return {"TMPDIR=" + tmp}; }
@@ -115,22 +94,12 @@ protected:
     }
 
     // Waits for the recovery question about av.png, shown over the editor's
-    // screen (the tool strip at the top left); returns its layout.
-    QVGUI_DIALOG *wait_for_question()
+    // screen (the tool strip at the top left).
+    void wait_for_question(const TestRecoveryQuestion &question)
     {
-        QVGUI_DIALOG *question = app_create_recover_dialog(&layout, path().c_str(), session_area_w - 32);
-        if (!question)
-            return nullptr;
-        qvgui_center_dialog(question, session_area_w, session_area_h);
-        const QVGUI_ELEMENT &box = question->elements[0];
-        const bool shown = wait_for_screen([&] { return screen.at(box.x + 5, box.y + box.h / 2) == box_rgb; });
-        EXPECT_TRUE(shown) << "the question is shown";
+        ASSERT_TRUE(question.ok());
+        ASSERT_TRUE(wait_for_screen([&] { return question.shown(screen); })) << "the question is shown";
         EXPECT_EQ(screen.at(3, 3), strip_rgb) << "over the editor's screen";
-        if (!shown) {
-            qvgui_destroy_dialog(question);
-            return nullptr;
-        }
-        return question;
     }
 
     TestRGBA saved_pixel(int x, int y)
@@ -164,8 +133,8 @@ TEST_F(RecoveryEndToEnd, RecoverBringsTheDrawingBackAndDiscardLeavesTheOldFile)
         EXPECT_EQ(saved_pixel(10, 10), original) << "the dot was never saved";
 
         ASSERT_NO_FATAL_FAILURE(restart());
-        QVGUI_DIALOG *question = wait_for_question();
-        ASSERT_NE(question, nullptr);
+        const TestRecoveryQuestion question(path());
+        ASSERT_NO_FATAL_FAILURE(wait_for_question(question));
         const long long before = session_modified_at(path());
         if (recover) {
             key("Return"); // Recover is the default
@@ -175,14 +144,12 @@ TEST_F(RecoveryEndToEnd, RecoverBringsTheDrawingBackAndDiscardLeavesTheOldFile)
             ASSERT_NO_FATAL_FAILURE(save(before));
             EXPECT_EQ(saved_pixel(10, 10), BLACK) << "Save wrote the drawing to the file";
         } else {
-            const QVGUI_ELEMENT &discard = question->elements[4];
-            click_at(ox + discard.x + discard.w / 2, oy + discard.y + discard.h / 2);
+            click_at(ox + question.discard_x(), oy + question.buttons_y());
             ASSERT_TRUE(retitled("av.png")) << "the file named on the command line opens after the question";
             EXPECT_TRUE(histories().empty()) << "Discard removed the history";
             EXPECT_EQ(session_modified_at(path()), before);
             EXPECT_EQ(saved_pixel(10, 10), original) << "the old file";
         }
-        qvgui_destroy_dialog(question);
         ASSERT_NO_FATAL_FAILURE(quit_and_check_nothing_is_left());
     }
 }
@@ -203,9 +170,8 @@ TEST_F(RecoveryEndToEnd, AKillDuringAStrokeLosesThatStrokeOnly)
     run({"mouseup", "1"});
 
     ASSERT_NO_FATAL_FAILURE(restart());
-    QVGUI_DIALOG *question = wait_for_question();
-    ASSERT_NE(question, nullptr);
-    qvgui_destroy_dialog(question);
+    const TestRecoveryQuestion question(path());
+    ASSERT_NO_FATAL_FAILURE(wait_for_question(question));
     key("Return");
     ASSERT_TRUE(retitled("*av.png"));
     ASSERT_NO_FATAL_FAILURE(save(session_modified_at(path())));

@@ -313,8 +313,9 @@ TEST_F(Recovery, AbandonedHistoriesAreOfferedRemovedOrReported)
         // Out of the way of the next case.
         const std::string link = temp + "pld-avatar-editor-undo-lInk01";
         unlink(link.c_str());
+        const std::string done = temp + "done-" + std::to_string(&c - &cases[0]);
         if (exists(history))
-            rename(history.substr(0, history.size() - 1).c_str(), (temp + "done-" + std::to_string(&c - &cases[0])).c_str());
+            rename(history.substr(0, history.size() - 1).c_str(), done.c_str());
     }
 }
 
