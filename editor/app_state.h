@@ -31,6 +31,16 @@ struct APP_COLOR_EDITOR;
 #define APP_UNSAVED_QUIT 0
 #define APP_UNSAVED_NEW 1
 #define APP_UNSAVED_OPEN 2
+// Recovering unsaved work left by an editor that did not close, and opening
+// the file named on the command line after that.
+#define APP_UNSAVED_RECOVER 3
+#define APP_UNSAVED_OPEN_START_FILE 4
+
+// What the question last shown at start-up was about.
+#define APP_START_ASKED_NOTHING 0
+#define APP_START_ASKED_RECOVERY 1
+#define APP_START_ASKED_START_FILE 2
+#define APP_START_ASKED_RECOVER_CHOSEN 3
 
 #define APP_VIRTUAL_WIDTH 408
 #define APP_VIRTUAL_HEIGHT 424
@@ -131,4 +141,18 @@ struct APP_STATE {
     // The avatar file named on the command line, absolute, for start-up to
     // open; null when none was named. Allocated with al_malloc.
     char *start_file;
+    // Start-up work done once the editor's screen is on the window: the
+    // offers of unsaved work left by editors that did not close, then the
+    // start file. start_ticks counts the ticks waited for the first frames.
+    bool start_tasks;
+    int start_ticks;
+    // What the question on screen was asked for (APP_START_ASKED_...); when
+    // it closes without its step done, that offer or file is let go.
+    int start_asked;
+    // The recovery question, made for each offer, and its two lines.
+    QVGUI_DIALOG *recover_dialog;
+    char recover_line[2][1024];
+    // The avatar is recovered work whose file changed or vanished since:
+    // Save asks for the name as Save As does.
+    bool save_asks_name;
 };

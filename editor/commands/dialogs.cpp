@@ -168,7 +168,7 @@ bool app_prepare_dialogs(APP_STATE *app)
 
 void app_center_dialogs(APP_STATE *app, int w, int h)
 {
-    for (QVGUI_DIALOG *dialog : {app->unsaved_dialog, app->tags_dialog, app->about_dialog})
+    for (QVGUI_DIALOG *dialog : {app->unsaved_dialog, app->tags_dialog, app->about_dialog, app->recover_dialog})
         if (dialog)
             qvgui_center_dialog(dialog, w, h);
     if (app->color_editor)

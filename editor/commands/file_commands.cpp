@@ -8,7 +8,9 @@
 #include "editor/picture/avatar.h"
 #include "editor/commands/dialogs.h"
 #include "editor/commands/file_dialog.h"
+#include "editor/commands/recovery_commands.h"
 #include "editor/picture/image_files.h"
+#include "editor/picture/recovery.h"
 #include "editor/picture/undo.h"
 #include "qvf/menu.h"
 #include "qvf/qvf.h"
@@ -34,10 +36,9 @@ void set_file_path(APP_STATE *app, ALLEGRO_PATH *path)
     app->file_path = path;
 }
 
-// Stores what was asked for and shows the unsaved-changes question; true when
-// the question had to be asked. While the question is on screen it answers
-// the request that showed it: a second request only brings it forward.
-bool ask_about_unsaved(APP_STATE *app, int action)
+}  // namespace
+
+bool ui_ask_about_unsaved(APP_STATE *app, int action)
 {
     if (!app->modified)
         return false;
@@ -52,6 +53,8 @@ bool ask_about_unsaved(APP_STATE *app, int action)
     return true;
 }
 
+namespace {
+
 void new_step(APP_STATE *app)
 {
     app_unselect(app);
@@ -60,6 +63,7 @@ void new_step(APP_STATE *app)
     undo_reset(app);
     redo_reset();
     set_file_path(app, nullptr);
+    app->save_asks_name = false;
     app_update_window_title(app);
     qvf_refresh_menus();
 }
@@ -102,6 +106,7 @@ int save_as(APP_STATE *app)
     ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Save Avatar As", "*.png", ALLEGRO_FILECHOOSER_SAVE);
     if (!chosen)
         return 0;
+    app->save_asks_name = false;
     // The chooser asked about the name as typed; the name written may be
     // another once the extension is added.
     const std::string typed = al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP);
@@ -129,6 +134,9 @@ bool ui_open_avatar_file(APP_STATE *app, const char *path)
     app->avatar = pello_load_avatar(al_path_cstr(app->file_path, ALLEGRO_NATIVE_PATH_SEP), nullptr);
     undo_reset(app);
     redo_reset();
+    app->save_asks_name = false;
+    if (app->avatar)
+        undo_recovery_note_file(app->file_path);
     app_update_window_title(app);
     qvf_refresh_menus();
     ui_save_config(app);
@@ -144,7 +152,7 @@ bool ui_open_avatar_file(APP_STATE *app, const char *path)
 int ui_menu_proc_file_new(int, void *data)
 {
     APP_STATE *app = state(data);
-    if (!ask_about_unsaved(app, APP_UNSAVED_NEW))
+    if (!ui_ask_about_unsaved(app, APP_UNSAVED_NEW))
         new_step(app);
     return 0;
 }
@@ -152,7 +160,7 @@ int ui_menu_proc_file_new(int, void *data)
 int ui_menu_proc_file_open(int, void *data)
 {
     APP_STATE *app = state(data);
-    if (!ask_about_unsaved(app, APP_UNSAVED_OPEN))
+    if (!ui_ask_about_unsaved(app, APP_UNSAVED_OPEN))
         open_step(app);
     return 0;
 }
@@ -167,8 +175,9 @@ int ui_menu_proc_file_save(int, void *data)
 {
     APP_STATE *app = state(data);
     app_unselect(app);
-    // An untitled avatar is saved under the name Save As asks for, once.
-    if (!app->file_path)
+    // An untitled avatar is saved under the name Save As asks for, once; so
+    // is recovered work whose file changed or vanished since it was read.
+    if (!app->file_path || app->save_asks_name)
         return save_as(app);
     if (!app->avatar)
         return 0;
@@ -202,6 +211,9 @@ int ui_menu_proc_file_save(int, void *data)
     if (renamed)
         ui_save_config(app);
     app->modified = 0;
+    // The file holds the picture now: nothing is left to recover.
+    undo_recovery_forget();
+    undo_recovery_note_file(app->file_path);
     app_update_window_title(app);
     return 1;
 }
@@ -226,7 +238,7 @@ int ui_menu_proc_file_edit_tags(int, void *data)
 int ui_menu_proc_file_exit(int, void *data)
 {
     APP_STATE *app = state(data);
-    if (!ask_about_unsaved(app, APP_UNSAVED_QUIT))
+    if (!ui_ask_about_unsaved(app, APP_UNSAVED_QUIT))
         qvf_exit();
     return 0;
 }
@@ -244,6 +256,12 @@ void finish_unsaved(APP_STATE *app)
         break;
     case APP_UNSAVED_OPEN:
         open_step(app);
+        break;
+    case APP_UNSAVED_RECOVER:
+        app_recover_step(app);
+        break;
+    case APP_UNSAVED_OPEN_START_FILE:
+        app_open_start_file_step(app);
         break;
     default:
         qvf_exit();

@@ -14,6 +14,11 @@ int ui_menu_proc_file_edit_tags(int id, void *data);
 int ui_menu_proc_file_exit(int id, void *data);
 // Quit from the window's close button: as File > Quit.
 int ui_proc_try_exit(int id, void *data);
+// Stores what was asked for (APP_UNSAVED_...) and shows the unsaved-changes
+// question; true when the question had to be asked (there are unsaved
+// changes). While the question is on screen it answers the request that
+// showed it: a second request only brings it forward.
+bool ui_ask_about_unsaved(APP_STATE *app, int action);
 // Carries out the action the unsaved-changes question was asked for, once
 // it has been answered with Save or Discard.
 void finish_unsaved(APP_STATE *app);

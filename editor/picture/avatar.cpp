@@ -194,16 +194,20 @@ PELLO_AVATAR *pello_create_avatar_from_image(ALLEGRO_BITMAP *image, const char *
     if (avatar)
         avatar->source = qvf_create_animation();
     ALLEGRO_PATH *path = avatar && avatar->source && filename ? al_create_path(filename) : nullptr;
-    if (!path || al_get_bitmap_width(image) < PELLO_AVATAR_FACES) {
+    if (!avatar || !avatar->source || (filename && !path) || al_get_bitmap_width(image) < PELLO_AVATAR_FACES) {
         al_destroy_bitmap(image);
         pello_destroy_avatar(avatar);
+        if (path)
+            al_destroy_path(path);
         return nullptr;
     }
     avatar->source->bitmaps->bitmap[0] = image;
     avatar->source->bitmaps->count = 1;
     pello_build_avatar_from_source(avatar);
-    load_tags(avatar, path);
-    al_destroy_path(path);
+    if (path) {
+        load_tags(avatar, path);
+        al_destroy_path(path);
+    }
     return avatar;
 }
 

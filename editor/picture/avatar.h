@@ -40,7 +40,8 @@ PELLO_AVATAR *pello_load_avatar(const char *filename, const ALLEGRO_FILE_INTERFA
 
 // An avatar made around `image` as pello_load_avatar makes one around the
 // image it loads: the faces are sub-bitmaps of it, and the tags are read
-// from the ".ini" beside `filename`. The avatar owns the image from then on;
+// from the ".ini" beside `filename` (none when it is null: empty tags). The
+// avatar owns the image from then on;
 // on failure (null: out of memory, or narrower than four pixels) the image
 // is destroyed.
 PELLO_AVATAR *pello_create_avatar_from_image(ALLEGRO_BITMAP *image, const char *filename);

@@ -4,6 +4,7 @@
 #include "editor/app_state.h"
 #include "editor/screen/screen.h"
 #include "editor/picture/avatar.h"
+#include "editor/picture/recovery.h"
 #include "editor/picture/undo_snapshot.h"
 #include "qvf/qvf.h"
 
@@ -97,29 +98,6 @@ const char history_prefix[] = "pld-avatar-editor-undo-";
 // editor ends, however it ends. -1 when no directory is held.
 int history_lock_fd = -1;
 
-// The temporary-files directory with a trailing '/', or empty.
-std::string temp_directory(void)
-{
-    if (!qvf_temp_path)
-        return std::string();
-    std::string dir = al_path_cstr(qvf_temp_path, '/');
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
-// True for the names mkdtemp makes from history_prefix.
-bool is_history_name(const char *name)
-{
-    const size_t n = sizeof history_prefix - 1;
-    if (strncmp(name, history_prefix, n) != 0 || strlen(name) != n + 6)
-        return false;
-    for (size_t i = n; i < n + 6; i++)
-        if (!isalnum(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
-
 // Takes the lock of a new history directory. Another editor starting at
 // the same moment may find it unlocked and empty and remove it before the
 // lock is taken: then the directory is gone (no links left) and false.
@@ -137,22 +115,31 @@ bool lock_history(const char *dir)
     return true;
 }
 
-// Removes the history directory `name` inside the open directory `parent`
-// when it is this user's own and no running editor holds its lock.
-void remove_abandoned_history(int parent, const char *name)
+}  // namespace
+
+std::string undo_temp_directory(void)
 {
-    struct stat st;
-    if (fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        return;
-    const int dir_fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dir_fd < 0)
-        return;
-    struct stat opened;
-    if (fstat(dir_fd, &opened) != 0 || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev ||
-        flock(dir_fd, LOCK_EX | LOCK_NB) != 0) {
-        close(dir_fd);
-        return;
-    }
+    if (!qvf_temp_path)
+        return std::string();
+    std::string dir = al_path_cstr(qvf_temp_path, '/');
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+bool undo_is_history_name(const char *name)
+{
+    const size_t n = sizeof history_prefix - 1;
+    if (strncmp(name, history_prefix, n) != 0 || strlen(name) != n + 6)
+        return false;
+    for (size_t i = n; i < n + 6; i++)
+        if (!isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+void undo_empty_history(int dir_fd)
+{
     const int list_fd = dup(dir_fd);
     if (DIR *dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr) {
         while (struct dirent *entry = readdir(dir)) {
@@ -163,17 +150,18 @@ void remove_abandoned_history(int parent, const char *name)
     } else if (list_fd >= 0) {
         close(list_fd);
     }
-    unlinkat(parent, name, AT_REMOVEDIR);
-    close(dir_fd);
 }
 
-}  // namespace
+const char *undo_existing_history_directory(void)
+{
+    return history_directory.empty() ? nullptr : history_directory.c_str();
+}
 
 const char *undo_history_directory(void)
 {
     if (!history_directory.empty())
         return history_directory.c_str();
-    const std::string temp = temp_directory();
+    const std::string temp = undo_temp_directory();
     if (temp.empty())
         return nullptr;
     // mkdtemp makes a new directory that only this user can enter, so no
@@ -194,15 +182,8 @@ const char *undo_history_directory(void)
 
 void undo_remove_abandoned_histories(void)
 {
-    const std::string temp = temp_directory();
-    DIR *dir = temp.empty() ? nullptr : opendir(temp.c_str());
-    if (!dir)
-        return;
-    while (struct dirent *entry = readdir(dir)) {
-        if (is_history_name(entry->d_name) && temp + entry->d_name + "/" != history_directory)
-            remove_abandoned_history(dirfd(dir), entry->d_name);
-    }
-    closedir(dir);
+    undo_recovery_find();
+    undo_recovery_keep_all();
 }
 
 void undo_remove_history(void)
@@ -218,6 +199,7 @@ void undo_remove_history(void)
     }
     rmdir(history_directory.c_str());
     history_directory.clear();
+    undo_recovery_forget();
     undo_release_spare_image();
     if (history_lock_fd >= 0)
         close(history_lock_fd);
@@ -241,6 +223,8 @@ bool redo_store(APP_STATE *app)
 bool undo_store(APP_STATE *app)
 {
     const bool stored = _undo_store(app);
+    if (app->avatar)
+        undo_recovery_changed();
     if (!stored && app->avatar) {
         // The change the caller is about to make goes ahead without a step
         // to undo it, but it is still a change: Quit and New must ask.
@@ -264,6 +248,7 @@ bool redo_available(void)
 void undo_reset(APP_STATE *app)
 {
     undo_release_spare_image();
+    undo_recovery_forget();
     undo_states = 0;
     app->modified = 0;
 }
@@ -277,6 +262,7 @@ bool undo_restore(APP_STATE *app)
 {
     if (!take_newest_snapshot(app, "undo_", &undo_states, redo_store))
         return false;
+    undo_recovery_changed();
     app->modified--;
     app_update_window_title(app);
     return true;
@@ -286,6 +272,7 @@ bool redo_restore(APP_STATE *app)
 {
     if (!take_newest_snapshot(app, "redo_", &redo_states, _undo_store))
         return false;
+    undo_recovery_changed();
     app_update_window_title(app);
     return true;
 }

@@ -2,6 +2,8 @@
 // written as a numbered snapshot; undo and redo load snapshots back.
 #pragma once
 
+#include <string>
+
 struct APP_STATE;
 
 extern int undo_states;
@@ -26,11 +28,22 @@ bool redo_store(APP_STATE *app);
 // run ends.
 // Its path with a trailing '/', or null when it cannot be made.
 const char *undo_history_directory(void);
+// The same when this run has made it already, else null (makes nothing).
+const char *undo_existing_history_directory(void);
+
+// The temporary-files directory with a trailing '/', or empty.
+std::string undo_temp_directory(void);
+// True for the names this program gives its history directories.
+bool undo_is_history_name(const char *name);
+// Removes every entry of the history directory open as `dir_fd`.
+void undo_empty_history(int dir_fd);
 
 // Removes the history directories that editors no longer running left in the
-// temporary-files directory (killed, crashed, or cut off by a power loss):
-// only directories named as this program names them, owned by this user,
-// not symbolic links, and whose lock no running editor holds.
+// temporary-files directory (killed, crashed, or cut off by a power loss)
+// and that hold nothing to recover: only directories named as this program
+// names them, owned by this user and written by no one else, not symbolic
+// links, and whose lock no running editor holds. Histories with work to
+// recover, or that cannot be read, stay (see recovery.h).
 void undo_remove_abandoned_histories(void);
 
 // Removes the history directory with every snapshot in it (at the end of a

@@ -8,6 +8,7 @@
 #include "editor/screen/layout.h"
 #include "editor/raster/paint.h"
 #include "editor/screen/screen.h"
+#include "editor/picture/recovery.h"
 #include "editor/picture/undo.h"
 #include "qvf/menu.h"
 #include "qvf/pointer_shape.h"
@@ -223,6 +224,7 @@ void app_unselect(APP_STATE *app)
                                      app_transparent());
             app_end_paint(&state);
             app_draw_over(app->float_target, app->float_bitmap, app->float_left, app->float_top);
+            undo_recovery_changed(); // the face changed without a snapshot of its own
         }
         al_destroy_bitmap(app->float_bitmap);
         app->float_bitmap = nullptr;

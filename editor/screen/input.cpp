@@ -1,6 +1,7 @@
 // Turning the framework's input state into editor actions, and the editor's
 // event handler in front of the framework's.
 #include "editor/screen/input.h"
+#include "editor/commands/recovery_commands.h"
 
 #include "editor/app_state.h"
 #include "editor/commands/color_dialog.h"
@@ -251,6 +252,12 @@ void app_event_handler(ALLEGRO_EVENT *event, void *data)
         break;
     }
     default:
+        if (app_recovery_event(app, event))
+            break;
+        // Before the tick's logic, which makes the canvas from what they
+        // change (the frame after it is taken as drawn from this state).
+        if (event->type == ALLEGRO_EVENT_TIMER && event->timer.source == qvf_timer)
+            app_run_start_tasks(app);
         qvf_event_handler(event);
         break;
     }

@@ -10,6 +10,7 @@
 #include "editor/screen/screen.h"
 #include "editor/start/config.h"
 #include "editor/commands/dialogs.h"
+#include "editor/commands/recovery_commands.h"
 #include "editor/screen/layout.h"
 #include "editor/raster/paint.h"
 #include "editor/picture/undo.h"
@@ -47,8 +48,9 @@ bool app_start_editor(APP_STATE *app)
 {
     qvf_windows_text_to_utf8(APP_CREDIT_LINE, app->credit_line, sizeof app->credit_line);
     ui_load_config(app);
-    // History left behind by editors that were killed or crashed.
-    undo_remove_abandoned_histories();
+    // History left behind by editors that were killed or crashed: work to
+    // offer back once the screen is shown, or nothing to keep.
+    app_begin_start_tasks(app);
     qvf_trace_start("settings, old histories");
     if (!qvgui_init())
         return false;
@@ -87,9 +89,8 @@ bool app_start_editor(APP_STATE *app)
     ui_menu_proc_file_new(0, app);
     app_update_window_title(app);
     // A file named on the command line (or by the desktop) opens as Open
-    // would; one that does not load leaves the blank avatar.
-    if (app->start_file)
-        ui_open_avatar_file(app, app->start_file);
+    // would, after the offers of unsaved work and once the screen is shown
+    // (its message, should it not load, comes over the editor's screen).
     qvf_set_event_handler(app_event_handler);
     qvf_trace_start("editor started");
     return true;

@@ -2,7 +2,8 @@
 // snapshots, over and over in one timed loop: after every kill the avatar on
 // disk is the picture before or after the save, never a broken one; the next
 // successful save leaves no temporary file beside the avatar, and the next
-// start removes the undo histories the killed editors left.
+// start removes the undo histories the killed editors left (asking first,
+// answered Discard, when one had kept unsaved work).
 //
 // PLD_KILL_SECONDS sets the time the loop may take (default 45; CTest stops a test after 120 s) and
 // PLD_KILL_COUNT the most kills (default 300); the figures are printed.
@@ -12,6 +13,7 @@
 #include "support/x_session.h"
 #include "tests/editor/avatar_files.h"
 #include "tests/editor/editor_session.h"
+#include "tests/editor/recovery_question.h"
 
 #include <allegro5/allegro.h>
 #include <gtest/gtest.h>
@@ -63,6 +65,9 @@ protected:
     TestXSession x;
     std::string dir, home, tmp;
     int T = 0;
+    // Starts that asked about the unsaved work of the editor killed before
+    // (killed after its work was kept and before its save was done).
+    int questions = 0;
 
     void SetUp() override
     {
@@ -91,7 +96,7 @@ protected:
     bool wait_until_ready(int pid, int *ox, int *oy)
     {
         const std::string title = session_titled("av.png");
-        if (!test_wait_for_window(pid, title, session_area_w, session_area_h, 60))
+        if (!discard_left_work(pid, title))
             return false;
         bool placed = false;
         *ox = *oy = -1;
@@ -106,6 +111,36 @@ protected:
                 usleep(100000);
         }
         return placed && test_wait_for_focus(pid, title, 30);
+    }
+
+    // Waits until the window is titled `title`. An editor killed after it
+    // kept its unsaved work and before its save was done leaves that work,
+    // and the next start asks about it first (untitled until it is
+    // answered): Discard, once the question shows and each time it still
+    // shows a while after a click (a click may come before the window
+    // takes input).
+    bool discard_left_work(int pid, const std::string &title)
+    {
+        const std::string untitled = session_titled("Untitled");
+        const TestRecoveryQuestion question(file("av.png"));
+        if (!question.ok())
+            return false;
+        double clicked = 0;
+        for (const double limit = test_now() + 60; test_now() < limit;) {
+            if (test_wait_for_window(pid, title, session_area_w, session_area_h, 0.1))
+                return true;
+            int x1 = -1, y1 = -1;
+            TestScreenGrab area;
+            if (test_now() - clicked > 5 &&
+                test_window_origin(pid, untitled, session_area_w, session_area_h, &x1, &y1) &&
+                test_grab_screen(x1, y1, session_area_w, session_area_h, &area) && question.shown(area)) {
+                if (clicked == 0)
+                    questions++;
+                test_xdotool(x, click(x1 + question.discard_x(), y1 + question.buttons_y()));
+                clicked = test_now();
+            }
+        }
+        return false;
     }
 
     // xdotool arguments for a click at a screen position.
@@ -264,9 +299,10 @@ TEST_F(EditorKill, AKilledSaveOrSnapshotNeverBreaksTheAvatar)
 
     printf("%d kills in %.1f s (%d aimed inside a save, %d inside an undo snapshot, %d at no file event); "
            "after them %d times the old picture, %d times the new, %d neither; right after the kills there were "
-           "%zu temporary files beside the avatar and %zu histories in all, none after the last run\n",
+           "%zu temporary files beside the avatar and %zu histories in all, none after the last run; %d starts "
+           "asked about the work left and were answered Discard\n",
            kills, seconds, in_save, in_snapshot, kills - in_save - in_snapshot, old_kept, new_kept, broken,
-           temporary, left_histories);
+           temporary, left_histories, questions);
     EXPECT_GT(kills, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,8 +73,12 @@ static TestChild start_child(const std::string &exe, const std::vector<std::stri
 TestChild test_start_editor(const std::vector<std::string> &args, const std::string &dir, const std::string &home,
                             const std::vector<std::string> &env_changes)
 {
+    // A temporary-files folder of the test's own too: the undo histories
+    // (and the unsaved work in them) that an editor killed at the end of one
+    // test leaves are not offered to the editors of other tests.
+    mkdir((home + "/tmp").c_str(), 0700);
     std::vector<std::string> changes{"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
-                                     "XDG_DATA_HOME=" + home + "/.local/share"};
+                                     "XDG_DATA_HOME=" + home + "/.local/share", "TMPDIR=" + home + "/tmp"};
     changes.insert(changes.end(), env_changes.begin(), env_changes.end());
     return start_child(test_editor_path(), args, dir, changed_environment(changes));
 }

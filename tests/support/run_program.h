@@ -14,7 +14,8 @@ struct TestRun {
 std::string test_editor_path();
 
 // A child process running the editor in `dir` with `args`, its per-user
-// directories under `home`; standard output is collected. Each entry of
+// directories and its temporary-files folder (TMPDIR) under `home`;
+// standard output is collected. Each entry of
 // `env_changes` is "NAME=value" to set a variable or "NAME" to remove it.
 struct TestChild {
     int pid = -1;
