@@ -5,6 +5,7 @@
 #include "editor/screen/canvas.h"
 #include "editor/screen/screen.h"
 #include "editor/start/config.h"
+#include "editor/start/recent_files.h"
 #include "editor/picture/avatar.h"
 #include "editor/commands/dialogs.h"
 #include "editor/commands/file_dialog.h"
@@ -37,7 +38,7 @@ void set_file_path(APP_STATE *app, ALLEGRO_PATH *path)
 // Stores what was asked for and shows the unsaved-changes question; true when
 // the question had to be asked. While the question is on screen it answers
 // the request that showed it: a second request only brings it forward.
-bool ask_about_unsaved(APP_STATE *app, int action)
+bool ask_about_unsaved(APP_STATE *app, int action, const char *file = nullptr)
 {
     if (!app->modified)
         return false;
@@ -48,6 +49,14 @@ bool ask_about_unsaved(APP_STATE *app, int action)
         return true;
     }
     app->unsaved_action = action;
+    al_free(app->pending_open);
+    app->pending_open = nullptr;
+    if (file) {
+        const size_t size = strlen(file) + 1;
+        app->pending_open = static_cast<char *>(al_malloc(size));
+        if (app->pending_open)
+            memcpy(app->pending_open, file, size);
+    }
     app_show_dialog(app->unsaved_dialog, app);
     return true;
 }
@@ -132,6 +141,8 @@ bool ui_open_avatar_file(APP_STATE *app, const char *path)
     app_update_window_title(app);
     qvf_refresh_menus();
     ui_save_config(app);
+    if (app->avatar)
+        app_recent_add(app, path);
     if (!app->avatar) {
         // Without a word the editor would look dead: no faces, no title.
         const std::string text = std::string("The avatar ") + path + " could not be opened. " +
@@ -139,6 +150,15 @@ bool ui_open_avatar_file(APP_STATE *app, const char *path)
         app_show_error("Open failed", text.c_str());
     }
     return app->avatar != nullptr;
+}
+
+void ui_open_recent_file(APP_STATE *app, const char *path)
+{
+    // Opening changes the list the path may come from.
+    const std::string file = path ? path : "";
+    if (file.empty() || ask_about_unsaved(app, APP_UNSAVED_OPEN_RECENT, file.c_str()))
+        return;
+    ui_open_avatar_file(app, file.c_str());
 }
 
 int ui_menu_proc_file_new(int, void *data)
@@ -203,6 +223,7 @@ int ui_menu_proc_file_save(int, void *data)
         ui_save_config(app);
     app->modified = 0;
     app_update_window_title(app);
+    app_recent_add(app, al_path_cstr(app->file_path, ALLEGRO_NATIVE_PATH_SEP));
     return 1;
 }
 
@@ -245,6 +266,14 @@ void finish_unsaved(APP_STATE *app)
     case APP_UNSAVED_OPEN:
         open_step(app);
         break;
+    case APP_UNSAVED_OPEN_RECENT: {
+        char *file = app->pending_open;
+        app->pending_open = nullptr;
+        if (file)
+            ui_open_avatar_file(app, file);
+        al_free(file);
+        break;
+    }
     default:
         qvf_exit();
         break;

@@ -22,3 +22,7 @@ void finish_unsaved(APP_STATE *app);
 // into the editor (dropping the current avatar and history). True when the
 // avatar loaded; otherwise the editor is left without an avatar.
 bool ui_open_avatar_file(APP_STATE *app, const char *path);
+
+// Open Recent's entry for `path`: asks about unsaved changes first, as Open
+// does, then opens the avatar.
+void ui_open_recent_file(APP_STATE *app, const char *path);

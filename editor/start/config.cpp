@@ -1,8 +1,10 @@
 // The editor's keys in the framework's configuration: the last avatar file,
-// the last image chosen with Load Image, and whether mirror drawing and the
-// pixel grid are on.
+// the last image chosen with Load Image, and whether each drawing aid of the
+// View menu (mirror drawing, the pixel grid, ...) is on.
 #include "editor/app_state.h"
 #include "editor/start/config.h"
+#include "editor/commands/view_commands.h"
+#include "editor/start/recent_files.h"
 #include "qvf/qvf.h"
 
 #include <string.h>
@@ -46,14 +48,15 @@ void ui_load_config(APP_STATE *app)
 {
     load_path("last_open_path", &app->file_path);
     load_path("last_open_image_path", &app->image_path);
-    load_switch("mirror_drawing", &app->mirror);
-    load_switch("pixel_grid", &app->grid);
+    for (int i = 0; i < app_view_aid_count; i++)
+        load_switch(app_view_aids[i].config_key, &(app->*app_view_aids[i].on));
+    app_recent_load(app, qvf_config);
 }
 
 void ui_save_config(APP_STATE *app)
 {
     save_path("last_open_path", app->file_path);
     save_path("last_open_image_path", app->image_path);
-    save_switch("mirror_drawing", app->mirror);
-    save_switch("pixel_grid", app->grid);
+    for (int i = 0; i < app_view_aid_count; i++)
+        save_switch(app_view_aids[i].config_key, app->*app_view_aids[i].on);
 }
