@@ -100,6 +100,21 @@ int move_focus(QVGUI_DIALOG_PLAYER *p, bool backwards)
     return answer;
 }
 
+// The element Return activates: the focus when it closes the dialog (an
+// exit button), else the dialog's default element, else the focus; -1 for
+// none.
+int return_target(QVGUI_DIALOG_PLAYER *p)
+{
+    const int f = p->focus_obj;
+    if (qvgui_player_is_element(p, f) && (element(p, f).flags & QVGUI_D_EXIT))
+        return f;
+    const int n = qvgui_player_length(p);
+    for (int i = 0; i < n; i++)
+        if ((element(p, i).flags & QVGUI_D_DEFAULT) && !(element(p, i).flags & NO_TARGET))
+            return i;
+    return qvgui_player_is_element(p, f) ? f : -1;
+}
+
 void handle_key_down(QVGUI_DIALOG_PLAYER *p, const ALLEGRO_EVENT *event)
 {
     const int keycode = event->keyboard.keycode;
@@ -169,8 +184,15 @@ void handle_key_up(QVGUI_DIALOG_PLAYER *p, const ALLEGRO_EVENT *event)
             }
             break;
         case ALLEGRO_KEY_ENTER:
-        case ALLEGRO_KEY_SPACE:
         case ALLEGRO_KEY_PAD_ENTER:
+            if (p->confirm_down) {
+                const int target = return_target(p);
+                if (target >= 0)
+                    send(p, target, QVGUI_MSG_KEY, 0);
+            }
+            p->confirm_down = false;
+            break;
+        case ALLEGRO_KEY_SPACE:
             if (p->confirm_down && qvgui_player_is_element(p, p->focus_obj))
                 send(p, p->focus_obj, QVGUI_MSG_KEY, 0);
             p->confirm_down = false;

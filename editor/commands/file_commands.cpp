@@ -75,8 +75,11 @@ void new_step(APP_STATE *app)
 
 void open_step(APP_STATE *app)
 {
-    ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Open Avatar File", app_avatar_file_patterns,
-                                           ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+    ALLEGRO_PATH *start = app_chooser_start(nullptr, app->file_path);
+    ALLEGRO_PATH *chosen =
+        app_choose_file(start, "Open Avatar File", app_avatar_file_patterns, ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+    if (start)
+        al_destroy_path(start);
     if (!chosen)
         return;
     ui_open_avatar_file(app, al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP));
@@ -108,7 +111,12 @@ bool may_replace(const ALLEGRO_PATH *path)
 // Asks for a file name and saves there; 1 when the avatar was written.
 int save_as(APP_STATE *app)
 {
-    ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Save Avatar As", "*.png", ALLEGRO_FILECHOOSER_SAVE);
+    // An avatar with a name: its file, so the chooser opens in its folder
+    // with its name; an untitled one: the folder the editor started in.
+    ALLEGRO_PATH *start = app->file_path ? al_clone_path(app->file_path) : app_chooser_start(nullptr, nullptr);
+    ALLEGRO_PATH *chosen = app_choose_file(start, "Save Avatar As", "*.png", ALLEGRO_FILECHOOSER_SAVE);
+    if (start)
+        al_destroy_path(start);
     if (!chosen)
         return 0;
     // The chooser asked about the name as typed; the name written may be
