@@ -166,12 +166,6 @@ bool qvgui_entry_message(int msg, QVGUI_ELEMENT *d, int c, int byte_limit, bool 
         *answer = qvgui_entry_key(d, c, multi_line, byte_limit);
         return true;
     case QVGUI_MSG_KEYUP:
-        // Return in a single-line entry is left to the dialog: it activates
-        // the default button.
-        if (!multi_line && (c == ALLEGRO_KEY_ENTER || c == ALLEGRO_KEY_PAD_ENTER)) {
-            *answer = QVGUI_D_O_K;
-            return true;
-        }
         *answer = qvgui_entry_key_up(d, c);
         return true;
     case QVGUI_MSG_GOTMOUSE:

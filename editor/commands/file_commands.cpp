@@ -75,7 +75,9 @@ void new_step(APP_STATE *app)
 
 void open_step(APP_STATE *app)
 {
-    ALLEGRO_PATH *start = app_chooser_start(nullptr, app->file_path);
+    // At the avatar's file (in its folder), else the folder the editor
+    // started in.
+    ALLEGRO_PATH *start = app->file_path ? al_clone_path(app->file_path) : app_chooser_start(nullptr, nullptr);
     ALLEGRO_PATH *chosen =
         app_choose_file(start, "Open Avatar File", app_avatar_file_patterns, ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
     if (start)
