@@ -7,8 +7,11 @@
 #include "editor/commands/menus.h"
 #include "editor/commands/tool_commands.h"
 #include "editor/commands/view_commands.h"
+#include "editor/screen/input.h"
 #include "editor/start/recent_files.h"
 #include "tests/editor/command_fixture.h"
+
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -256,6 +259,54 @@ TEST_F(Menus, ChoosingAToolChecksItAtTheNextTick)
         qvf_process_menu_click(app->tool_menu_item[tool], app);
         EXPECT_EQ(app->current_tool, tool);
     }
+}
+
+// Each drawing aid of the View menu: its item and its key turn it on and
+// off, the item is checked at the next tick, and settings.ini keeps it.
+TEST_F(Menus, ViewAidsFollowTheirItemsAndKeys)
+{
+    ASSERT_EQ(app_view_aid_count, 2);
+    const struct {
+        bool APP_STATE::*on;
+        const char *caption, *config_key;
+        int key;
+    } aids[] = {
+        {&APP_STATE::grid, "&Grid", "pixel_grid", ALLEGRO_KEY_G},
+        {&APP_STATE::mirror, "&Mirror Drawing", "mirror_drawing", ALLEGRO_KEY_M},
+    };
+    for (int i = 0; i < app_view_aid_count; i++) {
+        SCOPED_TRACE(aids[i].caption);
+        EXPECT_EQ(app_view_aids[i].on, aids[i].on);
+        EXPECT_STREQ(app_view_aids[i].config_key, aids[i].config_key);
+        EXPECT_EQ(app_view_aids[i].key, aids[i].key);
+        tick();
+        ASSERT_FALSE(app->*aids[i].on);
+        EXPECT_EQ(flags(aids[i].caption), 0);
+        qvf_process_menu_click(app->view_menu_item[i], app);
+        EXPECT_TRUE(app->*aids[i].on);
+        qvf_update_menus(app);
+        EXPECT_EQ(flags(aids[i].caption), CHECKED);
+        EXPECT_STREQ(al_get_config_value(qvf_config, "UI", aids[i].config_key), "true");
+        for (int j = 0; j < app_view_aid_count; j++) {
+            if (j != i) {
+                EXPECT_FALSE(app->*aids[j].on) << "the other aid stays off";
+            }
+        }
+
+        memset(qvf_key, 0, sizeof qvf_key);
+        qvf_key[aids[i].key] = true;
+        qvf_key[ALLEGRO_KEY_LCTRL] = true;
+        app_handle_shortcuts(app);
+        EXPECT_TRUE(app->*aids[i].on) << "not with Ctrl";
+        qvf_key[ALLEGRO_KEY_LCTRL] = false;
+        app_handle_shortcuts(app);
+        EXPECT_FALSE(app->*aids[i].on) << "the key turns it off";
+        EXPECT_FALSE(qvf_key[aids[i].key]) << "the key is consumed";
+        qvf_update_menus(app);
+        EXPECT_EQ(flags(aids[i].caption), 0);
+        EXPECT_STREQ(al_get_config_value(qvf_config, "UI", aids[i].config_key), "false");
+    }
+    memset(qvf_key, 0, sizeof qvf_key);
 }
 
 TEST_F(Menus, ClicksAreSwallowedWhileMenusAreDisabled)
