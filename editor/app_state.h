@@ -70,10 +70,12 @@ struct APP_STATE {
     int view_menu_item[APP_VIEW_AID_MAX];
     // File > Open Recent: the submenu, the ids kept for its entries (one per
     // place in the list, shown only while the list is that long), how many
-    // are shown, and the files, newest first (absolute paths, al_malloc'd).
+    // are shown and which file each shows, and the files, newest first
+    // (absolute paths, al_malloc'd).
     ALLEGRO_MENU *recent_menu;
     int recent_menu_item[APP_RECENT_MAX];
     int recent_items_shown;
+    int recent_item_file[APP_RECENT_MAX]; // the entry of recent_file each shown item stands for
     char *recent_file[APP_RECENT_MAX];
     int recent_count;
     // The avatar Open Recent is to open once the unsaved-changes question

@@ -2,6 +2,7 @@
 
 #include "editor/app_state.h"
 #include "editor/commands/file_commands.h"
+#include "editor/commands/file_dialog.h"
 #include "editor/start/app.h"
 #include "editor/start/desktop_recent.h"
 #include "qvf/menu.h"
@@ -187,6 +188,7 @@ void app_update_recent_menu(APP_STATE *app)
         app_recent_caption(app->recent_items_shown, file, caption, sizeof caption);
         al_insert_menu_item(menu, -app->recent_items_shown, caption, static_cast<uint16_t>(id), 0, nullptr,
                             nullptr);
+        app->recent_item_file[app->recent_items_shown] = i;
         app->recent_items_shown++;
     }
     if (app->recent_items_shown > 0)
@@ -197,16 +199,19 @@ void app_update_recent_menu(APP_STATE *app)
 int ui_menu_proc_file_open_recent(int id, void *data)
 {
     APP_STATE *app = state(data);
-    // The entry shown as number k is the k-th listed file that exists.
-    int wanted = entry_of_item(app, id), seen = -1;
-    for (int i = 0; i < app->recent_count && wanted >= 0; i++) {
-        if (!file_exists(app->recent_file[i]))
-            continue;
-        if (++seen == wanted) {
-            ui_open_recent_file(app, app->recent_file[i]);
-            return 0;
-        }
+    const int item = entry_of_item(app, id);
+    const int entry = item >= 0 ? app->recent_item_file[item] : -1;
+    if (entry < 0 || entry >= app->recent_count)
+        return 0;
+    // Gone since the menu was filled: the avatar being edited stays, and
+    // the menu no longer offers the file.
+    if (!file_exists(app->recent_file[entry])) {
+        const std::string text = std::string("The avatar ") + app->recent_file[entry] + " is no longer there.";
+        app_update_recent_menu(app);
+        app_show_error("Open failed", text.c_str());
+        return 0;
     }
+    ui_open_recent_file(app, app->recent_file[entry]);
     return 0;
 }
 

@@ -186,10 +186,25 @@ TEST_F(RecentFiles, ChoosingAnEntryOpensItAfterTheUnsavedQuestion)
     EXPECT_EQ(app->modified, 0);
     EXPECT_EQ(listed(app), (std::vector<std::string>{file("one.png"), file("two.png")}));
 
+    // A file gone since the menu was filled: a message, the avatar being
+    // edited stays, and the menu no longer offers it.
+    ASSERT_EQ(remove(file("two.png").c_str()), 0);
+    fake_dialogs_reset();
+    qvf_process_menu_click(app->recent_menu_item[1], app); // "two.png"
+    EXPECT_EQ(fake_message_boxes.size(), 1u);
+    ASSERT_NE(app->avatar, nullptr);
+    EXPECT_STREQ(al_path_cstr(app->file_path, '/'), file("one.png").c_str());
+    EXPECT_EQ(menu_captions(app), (std::vector<std::string>{"&1  one.png  (" + dir + ")", "", "&Clear List"}));
+
     // Save As under a new name puts that name first.
     fake_file_answers.push_back(file("three.png"));
     ui_menu_proc_file_save_as(0, app);
     EXPECT_EQ(listed(app), (std::vector<std::string>{file("three.png"), file("one.png"), file("two.png")}));
+    EXPECT_EQ(menu_captions(app), (std::vector<std::string>{"&1  three.png  (" + dir + ")",
+                                                            "&2  one.png  (" + dir + ")", "", "&Clear List"}));
+    // The second entry shown is the second that exists.
+    qvf_process_menu_click(app->recent_menu_item[1], app);
+    EXPECT_STREQ(al_path_cstr(app->file_path, '/'), file("one.png").c_str());
 }
 
 }  // namespace
