@@ -55,7 +55,12 @@ struct APP_STATE {
     ALLEGRO_BITMAP *float_background;
     ALLEGRO_BITMAP *float_target;
     int stroke_x, stroke_y;
+    // The Pencil's last pixel in the stroke: each new one is joined to it.
+    int stroke_last_x, stroke_last_y;
     ALLEGRO_COLOR stroke_color;
+    // The face pixel shown at the canvas's top left: a face larger than the
+    // canvas is scrolled (mouse wheel) to show the rest.
+    int view_x, view_y;
     int select_top, select_left, select_right, select_bottom;
     bool selection;
     int float_top, float_left, float_right, float_bottom;
@@ -92,6 +97,18 @@ struct APP_STATE {
     // The pixel grid over the enlarged canvas (key G). Kept in the
     // configuration.
     bool grid;
+    // Onion skin (key O): another face shown faintly under the one being
+    // edited, on the canvas only. Kept in the configuration.
+    bool onion;
+    // The pixel-perfect pencil (key P): a Pencil pixel that makes an L-shaped
+    // corner with the ones before and after it is put back as it was. Kept
+    // in the configuration.
+    bool pixel_perfect;
+    // While a pixel-perfect Pencil stroke goes on: the face as it was before
+    // the stroke (a memory bitmap), and the stroke's last two pixels.
+    ALLEGRO_BITMAP *stroke_before;
+    int corner_x[2], corner_y[2];
+    int corner_count;
     // The grid's lines for the whole enlarged canvas, made when first shown.
     ALLEGRO_BITMAP *grid_bitmap;
     // The stroke in progress is Fill with Shift held: it replaces the
@@ -100,6 +117,9 @@ struct APP_STATE {
     // A button went down to pick a colour from the face (key I or Alt held):
     // no stroke starts until every button is up again.
     bool pick_press;
+    // A button went down away from the canvas (palette, tool strip,
+    // previews): it draws nothing, wherever it is taken while held.
+    bool press_outside;
     int current_face;
     QVF_FONT *label_font;
     ALLEGRO_BITMAP *background_bitmap;

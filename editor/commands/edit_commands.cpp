@@ -1,4 +1,5 @@
-// The Edit menu: Undo, Redo, Cut, Copy and Paste.
+// The Edit menu: Undo, Redo, Cut, Copy and Paste; and the selection keys,
+// Delete and Escape.
 #include "editor/app_state.h"
 #include "editor/commands/edit_commands.h"
 #include "editor/screen/canvas.h"
@@ -145,10 +146,11 @@ int ui_menu_proc_edit_paste(int, void *data)
         return 0;
     app_unselect(app);
     undo_store(app);
-    app->float_left = 0;
-    app->float_top = 0;
-    app->float_right = al_get_bitmap_width(app->clipboard);
-    app->float_bottom = al_get_bitmap_height(app->clipboard);
+    // At the top left of the part of the face in view.
+    app->float_left = app->view_x;
+    app->float_top = app->view_y;
+    app->float_right = app->view_x + al_get_bitmap_width(app->clipboard);
+    app->float_bottom = app->view_y + al_get_bitmap_height(app->clipboard);
     app->selection = true;
     app->select_left = app->select_top = app->select_right = app->select_bottom = -1;
     app->float_background = al_clone_bitmap(face);
@@ -159,5 +161,24 @@ int ui_menu_proc_edit_paste(int, void *data)
         app->selection = false;
     }
     qvf_refresh_menus();
+    return 0;
+}
+
+int ui_menu_proc_edit_delete(int, void *data)
+{
+    APP_STATE *app = state(data);
+    ALLEGRO_BITMAP *face = face_bitmap(app);
+    if (!face || !app->selection)
+        return 0;
+    commit_float_keeping_selection(app);
+    undo_store(app);
+    clear_face(app, face, false);
+    qvf_refresh_menus();
+    return 0;
+}
+
+int ui_menu_proc_edit_deselect(int, void *data)
+{
+    app_unselect(state(data));
     return 0;
 }

@@ -7,6 +7,8 @@
 const APP_VIEW_AID app_view_aids[] = {
     {"&Grid\tG", ALLEGRO_KEY_G, &APP_STATE::grid, "pixel_grid"},
     {"&Mirror Drawing\tM", ALLEGRO_KEY_M, &APP_STATE::mirror, "mirror_drawing"},
+    {"&Onion Skin\tO", ALLEGRO_KEY_O, &APP_STATE::onion, "onion_skin"},
+    {"&Pixel-Perfect Pencil\tP", ALLEGRO_KEY_P, &APP_STATE::pixel_perfect, "pixel_perfect"},
 };
 const int app_view_aid_count = static_cast<int>(sizeof app_view_aids / sizeof app_view_aids[0]);
 static_assert(sizeof app_view_aids / sizeof app_view_aids[0] <= APP_VIEW_AID_MAX, "room for every aid's item");

@@ -16,10 +16,44 @@
 
 #include <allegro5/allegro_primitives.h>
 
+// Makes `*bitmap` a transparent bitmap of w x h unless it is one of that size
+// already; false, and the bitmap left as it was, when none can be made.
+static bool fit_bitmap(ALLEGRO_BITMAP **bitmap, int w, int h)
+{
+    if (*bitmap && al_get_bitmap_width(*bitmap) == w && al_get_bitmap_height(*bitmap) == h)
+        return true;
+    ALLEGRO_BITMAP *fitted = al_create_bitmap(w, h);
+    if (!fitted)
+        return false;
+    app_clear_picture(fitted);
+    if (*bitmap)
+        al_destroy_bitmap(*bitmap);
+    *bitmap = fitted;
+    return true;
+}
+
+// The canvas holds the whole face being edited, so a stroke, a selection and
+// the view can reach every pixel of a face of any size.
+static void fit_canvas(APP_STATE *app)
+{
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+    if (!face)
+        return;
+    const int w = al_get_bitmap_width(face), h = al_get_bitmap_height(face);
+    if (app->canvas && (al_get_bitmap_width(app->canvas) != w || al_get_bitmap_height(app->canvas) != h)) {
+        // Faces of another size came in: seen from their top left corner.
+        app->view_x = app->view_y = 0;
+    }
+    if (fit_bitmap(&app->canvas, w, h))
+        fit_bitmap(&app->display_canvas, w, h);
+    app_clamp_view(app);
+}
+
 void app_rebuild_canvas(APP_STATE *app)
 {
     if (!app->avatar || !app->canvas)
         return;
+    fit_canvas(app);
     ALLEGRO_STATE state;
     app_begin_paint(&state, app->canvas);
     app_blend_copy();
@@ -105,6 +139,26 @@ static void lift_selection(APP_STATE *app)
     app_end_paint(&state);
 }
 
+// A memory copy of the face being edited, for the pixel-perfect Pencil to put
+// pixels back from; none when it cannot be made (the stroke then keeps its
+// corners).
+static void keep_face_before_stroke(APP_STATE *app)
+{
+    if (app->stroke_before)
+        al_destroy_bitmap(app->stroke_before);
+    app->stroke_before = nullptr;
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+    if (!face)
+        return;
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    al_set_new_bitmap_format(ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE);
+    app->stroke_before = al_create_bitmap(al_get_bitmap_width(face), al_get_bitmap_height(face));
+    al_restore_state(&state);
+    app_copy_picture(app->stroke_before, face);
+}
+
 void app_canvas_press(APP_STATE *app)
 {
     const int cx = app_pointer_canvas_x(app), cy = app_pointer_canvas_y(app);
@@ -129,8 +183,11 @@ void app_canvas_press(APP_STATE *app)
             qvf_refresh_menus();
         }
         app->stroke_color = button == 0 ? app->left_color : app->right_color;
-        app->stroke_x = cx;
-        app->stroke_y = cy;
+        app->stroke_x = app->stroke_last_x = cx;
+        app->stroke_y = app->stroke_last_y = cy;
+        app->corner_count = 0;
+        if (app->current_tool == APP_TOOL_PENCIL && app->pixel_perfect)
+            keep_face_before_stroke(app);
         app_unselect(app);
         app->area_done = false;
         app->replace_stroke = app->current_tool == APP_TOOL_FILL &&

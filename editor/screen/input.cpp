@@ -19,6 +19,9 @@
 #include "qvgui/dialog.h"
 #include "qvgui/player.h"
 
+// Face pixels the view moves by for one notch of the mouse wheel.
+#define APP_WHEEL_STEP 16
+
 namespace {
 
 enum ShortcutCtrl { WITHOUT_CTRL, WITH_CTRL };
@@ -67,6 +70,8 @@ const Shortcut shortcuts[] = {
     {ALLEGRO_KEY_X, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_cut},
     {ALLEGRO_KEY_C, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_copy},
     {ALLEGRO_KEY_V, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_paste},
+    {ALLEGRO_KEY_DELETE, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_delete},
+    {ALLEGRO_KEY_ESCAPE, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_deselect},
     {ALLEGRO_KEY_A, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_shift_left},
     {ALLEGRO_KEY_D, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_shift_right},
     {ALLEGRO_KEY_W, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_shift_up},
@@ -134,6 +139,9 @@ void app_ui_logic(APP_STATE *app)
     if (qvgui_get_active_dialogs()) {
         qvgui_logic();
         app->buttons_held_from_dialog = true;
+        // Escape belongs to the dialog (it closes it): still held once the
+        // dialog is gone, it must not also drop the selection.
+        qvf_key[ALLEGRO_KEY_ESCAPE] = false;
         return;
     }
     app->hover_color = app_transparent();
@@ -147,6 +155,17 @@ void app_ui_logic(APP_STATE *app)
                 return;
         app->buttons_held_from_dialog = false;
     }
+
+    // A press that starts away from the canvas never draws on it. (The
+    // framework runs a tick for a press before the pointer moves on, so
+    // every press is seen where it was made.)
+    bool held = false;
+    for (bool down : qvf_mouse_button)
+        held = held || down;
+    if (!held)
+        app->press_outside = false;
+    else if (!app_pointer_on_canvas(app))
+        app->press_outside = true;
 
     // A pointer over the bars beside the picture has negative coordinates;
     // it still counts as the first tool or face.
@@ -170,6 +189,8 @@ void app_ui_logic(APP_STATE *app)
         app->pick_press = false;
     }
     if (app_pointer_on_canvas(app)) {
+        if (app->press_outside)
+            return;
         if (app_picking(app))
             app_pick_from_face(app);
         else
@@ -177,7 +198,7 @@ void app_ui_logic(APP_STATE *app)
         return;
     }
     const int s = app_face_slot_width(app);
-    if (s > 0 && qvf_mouse_y > t + 13 + APP_ZOOM * app_face_height(app) && qvf_mouse_x < 4 * s &&
+    if (s > 0 && qvf_mouse_y > t + 13 + APP_ZOOM * APP_CANVAS_HEIGHT && qvf_mouse_x < 4 * s &&
         qvf_mouse_button[0]) {
         const int face = qvf_mouse_x / s;
         app->current_face = face < 0 ? 0 : face;
@@ -185,10 +206,27 @@ void app_ui_logic(APP_STATE *app)
     }
 }
 
+// The mouse wheel scrolls a face larger than the canvas: up and down, or
+// left and right with Shift held (or with a wheel that turns sideways).
+static void scroll_by_wheel(APP_STATE *app, const ALLEGRO_MOUSE_EVENT &mouse)
+{
+    if (!app->avatar || qvgui_get_active_dialogs() || (mouse.dz == 0 && mouse.dw == 0))
+        return;
+    const bool shift = qvf_key[ALLEGRO_KEY_LSHIFT] || qvf_key[ALLEGRO_KEY_RSHIFT];
+    const int across = shift ? mouse.dz : mouse.dw, down = shift ? 0 : mouse.dz;
+    // A notch moves the view by a quarter of the canvas, more or less.
+    app_scroll_view(app, -across * APP_WHEEL_STEP, -down * APP_WHEEL_STEP);
+}
+
 void app_event_handler(ALLEGRO_EVENT *event, void *data)
 {
     APP_STATE *app = static_cast<APP_STATE *>(data);
     switch (event->type) {
+    case ALLEGRO_EVENT_MOUSE_AXES:
+        qvf_event_handler(event);
+        scroll_by_wheel(app, event->mouse);
+        break;
+
     case ALLEGRO_EVENT_DISPLAY_CLOSE:
         // While a dialog is open its own player answers the close button.
         if (!qvgui_get_active_dialogs())

@@ -21,14 +21,23 @@ int app_tool_strip_height(const APP_STATE *app);
 int app_palette_width(const APP_STATE *app);
 // Width of one face slot in the preview row (S).
 int app_face_slot_width(const APP_STATE *app);
-// Height of face 0's bitmap (F); the editor's face height without one.
-int app_face_height(const APP_STATE *app);
-
 // The bitmap of the face being edited, or null without an avatar.
 ALLEGRO_BITMAP *app_face_bitmap(const APP_STATE *app);
 
-// The canvas pixel under the pointer; either may lie outside the canvas.
+// The face's pixels the canvas shows across and down: the face's size, at
+// most the canvas's (64 x 58). The canvas's size without an avatar.
+int app_view_width(const APP_STATE *app);
+int app_view_height(const APP_STATE *app);
+// Keeps the view (app->view_x, view_y) within the face: 0 for a face that
+// fits the canvas, at most the face's size less the canvas's otherwise.
+void app_clamp_view(APP_STATE *app);
+// Moves the view by (dx, dy) face pixels, within the face.
+void app_scroll_view(APP_STATE *app, int dx, int dy);
+
+// The face pixel under the pointer, the view's position included; either may
+// lie outside the face.
 int app_pointer_canvas_x(const APP_STATE *app);
 int app_pointer_canvas_y(const APP_STATE *app);
-// True when the pointer is over the enlarged canvas.
+// True when the pointer is over the part of the enlarged canvas that shows
+// the face (all of it unless the face is smaller than the canvas).
 bool app_pointer_on_canvas(const APP_STATE *app);

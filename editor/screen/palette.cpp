@@ -5,7 +5,21 @@
 #include "editor/screen/palette.h"
 #include "editor/screen/layout.h"
 #include "editor/raster/paint.h"
+#include "editor/start/config.h"
 #include "qvf/qvf.h"
+
+#include <string.h>
+
+// Gives the held button (left first) `color`; the colours are remembered in
+// the settings.
+static void take_color(APP_STATE *app, ALLEGRO_COLOR color)
+{
+    ALLEGRO_COLOR *button = qvf_mouse_button[0] ? &app->left_color : qvf_mouse_button[1] ? &app->right_color : nullptr;
+    if (!button || memcmp(button, &color, sizeof color) == 0)
+        return;
+    *button = color;
+    ui_save_config(app);
+}
 
 void app_pick_colors(APP_STATE *app)
 {
@@ -24,10 +38,7 @@ void app_pick_colors(APP_STATE *app)
     if (r == 255 && g == 0 && b == 255)
         color = app_transparent();
     app->hover_color = color;
-    if (qvf_mouse_button[0])
-        app->left_color = color;
-    else if (qvf_mouse_button[1])
-        app->right_color = color;
+    take_color(app, color);
 }
 
 bool app_picking(const APP_STATE *)
@@ -43,10 +54,7 @@ void app_pick_from_face(APP_STATE *app)
         return;
     const ALLEGRO_COLOR color = al_get_pixel(face, x, y);
     app->hover_color = color;
-    if (qvf_mouse_button[0])
-        app->left_color = color;
-    else if (qvf_mouse_button[1])
-        app->right_color = color;
+    take_color(app, color);
     if (qvf_mouse_button[0] || qvf_mouse_button[1])
         app->pick_press = true;
 }

@@ -43,11 +43,11 @@ bool drawn_on_window = false;
 // event, which may have changed the pictures without a change of state.
 bool frame_for_event = true;
 
-// The canvas pixel under the pointer, which the magnifier enlarges.
+// The face pixel under the pointer, which the magnifier enlarges.
 void magnified_pixel(const APP_STATE *app, int *x, int *y)
 {
-    *x = qvf_mouse_x / APP_ZOOM;
-    *y = (qvf_mouse_y - app_tool_strip_height(app)) / APP_ZOOM;
+    *x = app_pointer_canvas_x(app);
+    *y = app_pointer_canvas_y(app);
 }
 
 void take_screen_source(const APP_STATE *app, SCREEN_SOURCE *source)
@@ -93,10 +93,18 @@ static void take_display_canvas(APP_STATE *app)
     app_end_paint(&state);
 }
 
-static void render_faces(APP_STATE *app, int t, int p, int s, int f)
+// The face previews and their labels, in a row of their own below the
+// canvas whatever the faces' size: each face at its own size, or made
+// smaller to fit the canvas's size when it is larger.
+static int onion_face(const APP_STATE *app);
+
+// The colour of the onion skin's frame around the preview it comes from.
+#define APP_ONION_MARK al_map_rgb(190, 130, 255)
+
+static void render_faces(APP_STATE *app, int t, int p, int s)
 {
     const int v = qvf_virtual_display_width;
-    const int row = t + APP_ZOOM * f;
+    const int row = t + APP_ZOOM * APP_CANVAS_HEIGHT;
     al_draw_filled_rectangle(s * app->current_face, row + 14, s * app->current_face + s, row + 142,
                              al_map_rgb(0, 64, 0));
     for (int i = 0; i < PELLO_AVATAR_FACES; i++) {
@@ -105,8 +113,20 @@ static void render_faces(APP_STATE *app, int t, int p, int s, int f)
         ALLEGRO_BITMAP *picture =
             i == app->current_face ? app->canvas : pello_avatar_face_bitmap(app->avatar, i);
         const int centre = (v - p) / 8 + s * i;
-        if (picture)
-            al_draw_bitmap(picture, centre - al_get_bitmap_width(picture) / 2, row + 14, 0);
+        if (picture) {
+            const int w = al_get_bitmap_width(picture), h = al_get_bitmap_height(picture);
+            if (w <= APP_CANVAS_WIDTH && h <= APP_CANVAS_HEIGHT) {
+                al_draw_bitmap(picture, centre - w / 2, row + 14, 0);
+            } else {
+                const float scale = std::min(static_cast<float>(APP_CANVAS_WIDTH) / w,
+                                             static_cast<float>(APP_CANVAS_HEIGHT) / h);
+                const float sw = w * scale, sh = h * scale;
+                al_draw_scaled_bitmap(picture, 0, 0, w, h, floorf(centre - sw / 2), row + 14, sw, sh, 0);
+            }
+        }
+        // The face shown as the onion skin has a frame while it is on.
+        if (app->onion && i == onion_face(app))
+            al_draw_rectangle(centre - 34.5f, row + 11.5f, centre + 34.5f, row + 74.5f, APP_ONION_MARK, 1);
         if (app->label_font)
             qvf_draw_text(app->label_font, qvf_color_white, centre, row + 78, 0, 0, 0, QVF_FONT_ALIGN_CENTER,
                           preview_text[i]);
@@ -139,8 +159,8 @@ static ALLEGRO_BITMAP *make_grid_bitmap(void)
 }
 
 // The mirror axis: a thin line down the middle of the face, where it lies
-// on the canvas.
-static void render_mirror_axis(APP_STATE *app, int t, int w, int h)
+// in the view.
+static void render_mirror_axis(APP_STATE *app, int t)
 {
     ALLEGRO_BITMAP *face = pello_avatar_face_bitmap(app->avatar, app->current_face);
     if (!face)
@@ -148,11 +168,74 @@ static void render_mirror_axis(APP_STATE *app, int t, int w, int h)
     // The screen column at the middle: between the two middle pixels of an
     // even width (the first column right of the axis), the middle of the
     // middle pixel of an odd one.
-    const int x = APP_ZOOM * al_get_bitmap_width(face) / 2;
-    const int rows = al_get_bitmap_height(face) < h ? al_get_bitmap_height(face) : h;
-    if (x >= APP_ZOOM * w)
+    const int x = APP_ZOOM * al_get_bitmap_width(face) / 2 - APP_ZOOM * app->view_x;
+    if (x < 0 || x >= APP_ZOOM * app_view_width(app))
         return;
-    al_draw_filled_rectangle(x, t, x + 1, t + APP_ZOOM * rows, al_map_rgb(0, 200, 255));
+    al_draw_filled_rectangle(x, t, x + 1, t + APP_ZOOM * app_view_height(app), al_map_rgb(0, 200, 255));
+}
+
+// The canvas beyond a face smaller than it: dark, crossed by thin diagonal
+// lines, so it does not pass for transparent pixels of the face.
+static void render_beyond_face(int t, int vw, int vh)
+{
+    const int w = APP_ZOOM * APP_CANVAS_WIDTH, h = APP_ZOOM * APP_CANVAS_HEIGHT;
+    const int fw = APP_ZOOM * vw, fh = APP_ZOOM * vh;
+    const ALLEGRO_COLOR dark = al_map_rgb(40, 40, 48), line = al_map_rgb(70, 70, 84);
+    if (fw < w)
+        al_draw_filled_rectangle(fw, t, w, t + h, dark);
+    if (fh < h)
+        al_draw_filled_rectangle(0, t + fh, fw, t + h, dark);
+    for (int d = 0; d < w + h; d += 8) {
+        if (fw < w) {
+            qvf_set_clipping_rectangle(fw, t, w - fw, h);
+            al_draw_line(d, t, d - h, t + h, line, 1);
+        }
+        if (fh < h) {
+            qvf_set_clipping_rectangle(0, t + fh, fw, h - fh);
+            al_draw_line(d, t, d - h, t + h, line, 1);
+        }
+    }
+    qvf_set_clipping_rectangle(0, 0, 0, 0);
+}
+
+// Thin bars on the canvas's right and bottom edges for a face larger than
+// the canvas: the whole face's height and width, and the part in view.
+static void render_scroll_bars(APP_STATE *app, int t)
+{
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+    if (!face)
+        return;
+    const int fw = al_get_bitmap_width(face), fh = al_get_bitmap_height(face);
+    const float w = APP_ZOOM * APP_CANVAS_WIDTH, h = APP_ZOOM * APP_CANVAS_HEIGHT, bar = 3;
+    const ALLEGRO_COLOR track = al_map_rgba(0, 0, 0, 160), thumb = al_map_rgb(230, 230, 230);
+    if (fh > APP_CANVAS_HEIGHT) {
+        const float top = h * app->view_y / fh, length = h * APP_CANVAS_HEIGHT / fh;
+        al_draw_filled_rectangle(w - bar, t, w, t + h, track);
+        al_draw_filled_rectangle(w - bar, t + top, w, t + top + std::max(length, 4.0f), thumb);
+    }
+    if (fw > APP_CANVAS_WIDTH) {
+        const float left = w * app->view_x / fw, length = w * APP_CANVAS_WIDTH / fw;
+        al_draw_filled_rectangle(0, t + h - bar, w, t + h, track);
+        al_draw_filled_rectangle(left, t + h - bar, left + std::max(length, 4.0f), t + h, thumb);
+    }
+}
+
+// The face the onion skin shows under the one being edited: Normal under the
+// others, Happy under Normal.
+static int onion_face(const APP_STATE *app)
+{
+    return app->current_face == 0 ? 1 : 0;
+}
+
+// The onion skin: the same part of the other face at a third of its
+// opacity, under the face being edited (on the screen only).
+static void render_onion_skin(APP_STATE *app, int t, int vx, int vy, int w, int h)
+{
+    ALLEGRO_BITMAP *other = pello_avatar_face_bitmap(app->avatar, onion_face(app));
+    if (!other || vx + w > al_get_bitmap_width(other) || vy + h > al_get_bitmap_height(other))
+        return;
+    al_draw_tinted_scaled_bitmap(other, al_map_rgba_f(1, 1, 1, 1.0f / 3), vx, vy, w, h, 0, t, APP_ZOOM * w,
+                                 APP_ZOOM * h, 0);
 }
 
 static void render_canvas(APP_STATE *app, int t)
@@ -160,22 +243,30 @@ static void render_canvas(APP_STATE *app, int t)
     take_display_canvas(app);
     if (!app->display_canvas)
         return;
-    const int w = al_get_bitmap_width(app->display_canvas), h = al_get_bitmap_height(app->display_canvas);
-    qvf_draw_scaled_bitmap(app->display_canvas, qvf_color_white, 0, t, 0, APP_ZOOM * w, APP_ZOOM * h, 0);
+    // The part of the face in view, within the canvas bitmap (which has the
+    // face's size, but for the tick after another face size came in).
+    const int cw = al_get_bitmap_width(app->display_canvas), ch = al_get_bitmap_height(app->display_canvas);
+    const int vx = std::min(app->view_x, cw), vy = std::min(app->view_y, ch);
+    const int w = std::min(app_view_width(app), cw - vx), h = std::min(app_view_height(app), ch - vy);
+    if (app->onion)
+        render_onion_skin(app, t, vx, vy, w, h);
+    al_draw_scaled_bitmap(app->display_canvas, vx, vy, w, h, 0, t, APP_ZOOM * w, APP_ZOOM * h, 0);
     if (app->grid) {
         if (!app->grid_bitmap)
             app->grid_bitmap = make_grid_bitmap();
         if (app->grid_bitmap)
-            al_draw_bitmap(app->grid_bitmap, 0, t, 0);
+            al_draw_bitmap_region(app->grid_bitmap, 0, 0, APP_ZOOM * w, APP_ZOOM * h, 0, t, 0);
     }
     if (app->mirror)
-        render_mirror_axis(app, t, w, h);
+        render_mirror_axis(app, t);
+    render_scroll_bars(app, t);
     if (!app->selection)
         return;
     // A black line on the outermost screen pixels of the selected canvas
     // pixels, a white line just inside it.
-    const float l = APP_ZOOM * app->float_left, r = APP_ZOOM * app->float_right;
-    const float top = t + APP_ZOOM * app->float_top, bottom = t + APP_ZOOM * app->float_bottom;
+    const float l = APP_ZOOM * (app->float_left - app->view_x), r = APP_ZOOM * (app->float_right - app->view_x);
+    const float top = t + APP_ZOOM * (app->float_top - app->view_y);
+    const float bottom = t + APP_ZOOM * (app->float_bottom - app->view_y);
     qvf_set_clipping_rectangle(0, t, APP_ZOOM * w, APP_ZOOM * h);
     al_draw_rectangle(l + 0.5f, top + 0.5f, r - 0.5f, bottom - 0.5f, qvf_color_black, 1);
     al_draw_rectangle(l + 1.5f, top + 1.5f, r - 1.5f, bottom - 1.5f, qvf_color_white, 1);
@@ -206,9 +297,15 @@ static void render_magnifier(APP_STATE *app)
     render_grid(app->background_bitmap, size, size, x, y);
     qvf_set_clipping_rectangle(x, y, size, size);
     if (app->display_canvas) {
+        // Only the few pixels the square shows, which a large face would
+        // otherwise have drawn hugely enlarged and then clipped.
         const int w = al_get_bitmap_width(app->display_canvas), h = al_get_bitmap_height(app->display_canvas);
-        al_draw_scaled_bitmap(app->display_canvas, 0, 0, w, h, 367 - zoom * mx, 382 - zoom * my, zoom * w,
-                              zoom * h, 0);
+        const int left = std::max(0, mx - 3), top = std::max(0, my - 3);
+        const int right = std::min(w, mx + 4), bottom = std::min(h, my + 4);
+        if (left < right && top < bottom)
+            al_draw_scaled_bitmap(app->display_canvas, left, top, right - left, bottom - top,
+                                  367 - zoom * (mx - left), 382 - zoom * (my - top), zoom * (right - left),
+                                  zoom * (bottom - top), 0);
     }
     al_draw_rectangle(367.5f, 382.5f, 382.5f, 397.5f, qvf_color_black, 1);
     al_draw_rectangle(368.5f, 383.5f, 381.5f, 396.5f, qvf_color_white, 1);
@@ -252,12 +349,16 @@ void app_request_frame_if_changed(const APP_STATE *app)
 static void render_still(APP_STATE *app)
 {
     const int t = app_tool_strip_height(app), p = app_palette_width(app);
-    const int s = app_face_slot_width(app), f = app_face_height(app);
+    const int s = app_face_slot_width(app);
     app_blend_normal();
     al_clear_to_color(qvf_color_black);
-    render_grid(app->background_bitmap, APP_ZOOM * APP_CANVAS_WIDTH, APP_ZOOM * APP_CANVAS_HEIGHT, 0, t);
+    // The checkerboard under the face's part of the canvas.
+    const int vw = app_view_width(app), vh = app_view_height(app);
+    render_grid(app->background_bitmap, APP_ZOOM * vw, APP_ZOOM * vh, 0, t);
+    if (vw < APP_CANVAS_WIDTH || vh < APP_CANVAS_HEIGHT)
+        render_beyond_face(t, vw, vh);
     if (app->avatar) {
-        render_faces(app, t, p, s, f);
+        render_faces(app, t, p, s);
         render_canvas(app, t);
     }
     const int tool = app->current_tool < 0               ? 0

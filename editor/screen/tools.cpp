@@ -9,6 +9,11 @@
 // the second half is the exact mirror image of the first; Pencil puts the
 // mirrored pixel too; Fill (and Shift + Fill, which replaces a colour) also
 // acts at the mirrored pixel; Clear already covers the whole face.
+//
+// With Shift held, Line ends on the nearest multiple of 45 degrees and the
+// rectangles are squares. The pixel-perfect Pencil draws its strokes one
+// pixel at a time and puts back every pixel that makes an L-shaped corner
+// with the pixels before and after it.
 #include "editor/app_state.h"
 #include "editor/screen/tools.h"
 #include "editor/raster/color_replace.h"
@@ -19,6 +24,9 @@
 
 #include <allegro5/allegro_primitives.h>
 #include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
 
 // Shapes are given to Allegro at half-pixel positions, so many pixel centres
 // fall exactly on a shape's edge. Such a centre belongs to the shape on its
@@ -94,13 +102,20 @@ static void draw_tool_shape(int tool, int sx, int sy, int cx, int cy, ALLEGRO_CO
     }
 }
 
+// A rectangle of a bitmap's pixels.
+struct PAINT_CLIP {
+    int x, y, w, h;
+};
+
 // The shape into `bitmap`, nudged; mirrored across the vertical centre line
-// of a face `face_width` wide when `mirrored`.
+// of a face `face_width` wide when `mirrored`; only within `clip` when given.
 static void paint_shape(ALLEGRO_BITMAP *bitmap, int tool, int sx, int sy, int cx, int cy, ALLEGRO_COLOR color,
-                        bool mirrored, int face_width)
+                        bool mirrored, int face_width, const PAINT_CLIP *clip = nullptr)
 {
     ALLEGRO_STATE state;
     app_begin_paint(&state, bitmap);
+    if (clip)
+        al_set_clipping_rectangle(clip->x, clip->y, clip->w, clip->h);
     ALLEGRO_TRANSFORM transform;
     al_identity_transform(&transform);
     al_translate_transform(&transform, APP_TIE_NUDGE_X, APP_TIE_NUDGE_Y);
@@ -111,7 +126,127 @@ static void paint_shape(ALLEGRO_BITMAP *bitmap, int tool, int sx, int sy, int cx
     al_use_transform(&transform);
     app_blend_copy(); // a transparent colour erases
     draw_tool_shape(tool, sx, sy, cx, cy, color);
+    if (clip)
+        al_reset_clipping_rectangle();
     app_end_paint(&state);
+}
+
+// One step of a Pencil stroke: the Line tool's pixels from the stroke's last
+// pixel to (cx, cy), straight into the face, so a fast drag stays unbroken.
+// Only the part of the face the canvas shows is drawn on (the mirrored part
+// too, with mirror drawing), as a pointer off the canvas draws nothing.
+static void pencil_step(APP_STATE *app, ALLEGRO_BITMAP *face, int cx, int cy, ALLEGRO_COLOR color)
+{
+    const PAINT_CLIP view = {app->view_x, app->view_y, app_view_width(app), app_view_height(app)};
+    const int w = al_get_bitmap_width(face);
+    paint_shape(face, APP_TOOL_LINE, app->stroke_last_x, app->stroke_last_y, cx, cy, color, false, w, &view);
+    if (app->mirror) {
+        const PAINT_CLIP mirrored = {w - view.x - view.w, view.y, view.w, view.h};
+        paint_shape(face, APP_TOOL_LINE, app->stroke_last_x, app->stroke_last_y, cx, cy, color, true, w,
+                    &mirrored);
+    }
+    app->stroke_last_x = cx;
+    app->stroke_last_y = cy;
+}
+
+// The pixels of a pixel-perfect stroke step from (x0, y0) to (x1, y1), one
+// per column or row along the longer way, each touching the one before at
+// a side or a corner (Bresenham's line).
+template <class Visit> static void walk_line(int x0, int y0, int x1, int y1, Visit visit)
+{
+    const int dx = abs(x1 - x0), dy = -abs(y1 - y0);
+    const int step_x = x0 < x1 ? 1 : -1, step_y = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        visit(x0, y0);
+        if (x0 == x1 && y0 == y1)
+            return;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += step_x;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += step_y;
+        }
+    }
+}
+
+// True when b makes an L-shaped corner between a and c: a and c touch at a
+// corner, and b touches each of them at a side.
+static bool makes_corner(int ax, int ay, int bx, int by, int cx, int cy)
+{
+    return abs(ax - cx) == 1 && abs(ay - cy) == 1 && ((bx == ax && by == cy) || (by == ay && bx == cx));
+}
+
+// Puts (x, y) of the face (and its mirror image) in `color`, or back as it
+// was before the stroke when `restore`; only within the part in view.
+static void pixel_perfect_put(APP_STATE *app, ALLEGRO_BITMAP *face, int x, int y, ALLEGRO_COLOR color, bool restore)
+{
+    const int w = al_get_bitmap_width(face);
+    const int vx = app->view_x, vy = app->view_y, vw = app_view_width(app), vh = app_view_height(app);
+    if (y < vy || y >= vy + vh)
+        return;
+    const int xs[2] = {x, w - 1 - x};
+    for (int i = 0; i < (app->mirror ? 2 : 1); i++) {
+        const int px = xs[i];
+        // The mirrored pixel is drawn where the view's mirror image lies.
+        const int left = i == 0 ? vx : w - vx - vw;
+        if (px < left || px >= left + vw)
+            continue;
+        app_put_pixel(face, px, y, restore ? al_get_pixel(app->stroke_before, px, y) : color);
+    }
+}
+
+// One step of a pixel-perfect Pencil stroke: the pixels from the stroke's
+// last pixel to (cx, cy), each new one drawn, and the one before it put back
+// when it makes a corner between its neighbours.
+static void pixel_perfect_step(APP_STATE *app, ALLEGRO_BITMAP *face, int cx, int cy, ALLEGRO_COLOR color)
+{
+    walk_line(app->stroke_last_x, app->stroke_last_y, cx, cy, [&](int x, int y) {
+        int &n = app->corner_count;
+        if (n > 0 && app->corner_x[n - 1] == x && app->corner_y[n - 1] == y)
+            return; // the stroke's last pixel again
+        if (n == 2 && app->stroke_before &&
+            makes_corner(app->corner_x[0], app->corner_y[0], app->corner_x[1], app->corner_y[1], x, y)) {
+            pixel_perfect_put(app, face, app->corner_x[1], app->corner_y[1], color, true);
+        } else if (n == 2) {
+            app->corner_x[0] = app->corner_x[1];
+            app->corner_y[0] = app->corner_y[1];
+        } else {
+            n++;
+        }
+        app->corner_x[n - 1] = x;
+        app->corner_y[n - 1] = y;
+        pixel_perfect_put(app, face, x, y, color, false);
+    });
+    app->stroke_last_x = cx;
+    app->stroke_last_y = cy;
+}
+
+// Shift held: the end of a Line moved to the nearest multiple of 45 degrees
+// from its start, that of a rectangle to make it a square.
+static void constrain_shape(int tool, int sx, int sy, int *cx, int *cy)
+{
+    const int dx = *cx - sx, dy = *cy - sy, ax = abs(dx), ay = abs(dy);
+    const int sign_x = dx < 0 ? -1 : 1, sign_y = dy < 0 ? -1 : 1;
+    if (tool == APP_TOOL_LINE) {
+        const double tan_22_5 = 0.41421356237309503; // halfway between two directions
+        if (ay <= ax * tan_22_5) {
+            *cy = sy;
+        } else if (ax <= ay * tan_22_5) {
+            *cx = sx;
+        } else {
+            const int d = (ax + ay + 1) / 2; // the nearest point of the diagonal
+            *cx = sx + sign_x * d;
+            *cy = sy + sign_y * d;
+        }
+    } else if (tool == APP_TOOL_RECTANGLE || tool == APP_TOOL_FILLED_RECTANGLE) {
+        const int d = ax > ay ? ax : ay;
+        *cx = sx + sign_x * d;
+        *cy = sy + sign_y * d;
+    }
 }
 
 // The shape tools draw on the canvas only; the commit writes it to the face.
@@ -126,9 +261,13 @@ static void draw_shape(APP_STATE *app, int sx, int sy, int cx, int cy, ALLEGRO_C
 }
 
 // The Select tool: the rectangle between the start pixel and the pointer,
-// without the end pixel's column and row on the larger side.
+// without the end pixel's column and row on the larger side, within the face.
 static void select_rectangle(APP_STATE *app, int sx, int sy, int cx, int cy)
 {
+    if (ALLEGRO_BITMAP *face = app_face_bitmap(app)) {
+        cx = std::max(0, std::min(cx, al_get_bitmap_width(face)));
+        cy = std::max(0, std::min(cy, al_get_bitmap_height(face)));
+    }
     app->select_left = sx;
     app->select_top = sy;
     app->select_right = cx;
@@ -155,16 +294,19 @@ static void select_rectangle(APP_STATE *app, int sx, int sy, int cx, int cy)
 void app_draw_logic(APP_STATE *app)
 {
     const int sx = app->stroke_x, sy = app->stroke_y;
-    const int cx = app_pointer_canvas_x(app), cy = app_pointer_canvas_y(app);
+    int cx = app_pointer_canvas_x(app), cy = app_pointer_canvas_y(app);
+    if (qvf_key[ALLEGRO_KEY_LSHIFT] || qvf_key[ALLEGRO_KEY_RSHIFT])
+        constrain_shape(app->current_tool, sx, sy, &cx, &cy);
     const ALLEGRO_COLOR color = app->stroke_color;
     ALLEGRO_BITMAP *face = app_face_bitmap(app);
 
     switch (app->current_tool) {
     case APP_TOOL_PENCIL:
-        if (face && app_pointer_on_canvas(app)) {
-            app_put_pixel(face, cx, cy, color);
-            if (app->mirror)
-                app_put_pixel(face, al_get_bitmap_width(face) - 1 - cx, cy, color);
+        if (face) {
+            if (app->pixel_perfect)
+                pixel_perfect_step(app, face, cx, cy, color);
+            else
+                pencil_step(app, face, cx, cy, color);
             app_copy_picture(app->canvas, face);
         }
         break;
@@ -202,22 +344,18 @@ void app_draw_logic(APP_STATE *app)
     }
 
     if (!qvf_mouse_button[0] && !qvf_mouse_button[1]) {
-        // The canvas replaces the face's pixels, alpha included. The face is
-        // not cleared first: the canvas covers the whole of an editor-made
-        // face, and a larger loaded face keeps what lies beyond the canvas.
+        // The canvas, the size of the face, replaces the face's pixels, alpha
+        // included.
         if (face && app->canvas) {
             ALLEGRO_STATE state;
             app_begin_paint(&state, face);
             app_blend_copy();
             al_draw_bitmap(app->canvas, 0, 0, 0);
             app_end_paint(&state);
-            // A face wider than the canvas gets the mirrored half beyond it
-            // straight from the shape.
-            const bool shape = app->current_tool == APP_TOOL_LINE || app->current_tool == APP_TOOL_RECTANGLE ||
-                               app->current_tool == APP_TOOL_FILLED_RECTANGLE ||
-                               app->current_tool == APP_TOOL_CIRCLE || app->current_tool == APP_TOOL_FILLED_CIRCLE;
-            if (app->mirror && shape && al_get_bitmap_width(face) > al_get_bitmap_width(app->canvas))
-                paint_shape(face, app->current_tool, sx, sy, cx, cy, color, true, al_get_bitmap_width(face));
+        }
+        if (app->stroke_before) {
+            al_destroy_bitmap(app->stroke_before);
+            app->stroke_before = nullptr;
         }
         app->mode = APP_MODE_UI;
     }

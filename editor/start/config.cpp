@@ -1,12 +1,15 @@
 // The editor's keys in the framework's configuration: the last avatar file,
-// the last image chosen with Load Image, and whether each drawing aid of the
-// View menu (mirror drawing, the pixel grid, ...) is on.
+// the last image chosen with Load Image, whether each drawing aid of the
+// View menu (mirror drawing, pixel grid, onion skin, pixel-perfect pencil)
+// is on, the two buttons' colours, and the recent files.
 #include "editor/app_state.h"
 #include "editor/start/config.h"
 #include "editor/commands/view_commands.h"
 #include "editor/start/recent_files.h"
 #include "qvf/qvf.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -42,6 +45,31 @@ void save_switch(const char *key, bool on)
         al_set_config_value(qvf_config, SECTION, key, on ? "true" : "false");
 }
 
+// A colour as eight hex digits, red, green, blue and alpha ("7b2d43ff").
+void load_color(const char *key, ALLEGRO_COLOR *color)
+{
+    const char *value = qvf_config ? al_get_config_value(qvf_config, SECTION, key) : nullptr;
+    if (!value || strlen(value) != 8 || strspn(value, "0123456789abcdefABCDEF") != 8)
+        return; // not a colour: the one already set stays
+    unsigned rgba[4];
+    for (int i = 0; i < 4; i++) {
+        const char digits[3] = {value[2 * i], value[2 * i + 1], 0};
+        rgba[i] = static_cast<unsigned>(strtoul(digits, nullptr, 16));
+    }
+    *color = al_map_rgba(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+void save_color(const char *key, ALLEGRO_COLOR color)
+{
+    if (!qvf_config)
+        return;
+    unsigned char r, g, b, a;
+    al_unmap_rgba(color, &r, &g, &b, &a);
+    char value[9];
+    snprintf(value, sizeof value, "%02x%02x%02x%02x", r, g, b, a);
+    al_set_config_value(qvf_config, SECTION, key, value);
+}
+
 }  // namespace
 
 void ui_load_config(APP_STATE *app)
@@ -51,6 +79,12 @@ void ui_load_config(APP_STATE *app)
     for (int i = 0; i < app_view_aid_count; i++)
         load_switch(app_view_aids[i].config_key, &(app->*app_view_aids[i].on));
     app_recent_load(app, qvf_config);
+    // At the first start the left button draws opaque black and the right
+    // one erases, as the palette's first swatches suggest.
+    app->left_color = al_map_rgba(0, 0, 0, 255);
+    app->right_color = al_map_rgba(0, 0, 0, 0);
+    load_color("left_color", &app->left_color);
+    load_color("right_color", &app->right_color);
 }
 
 void ui_save_config(APP_STATE *app)
@@ -59,4 +93,6 @@ void ui_save_config(APP_STATE *app)
     save_path("last_open_image_path", app->image_path);
     for (int i = 0; i < app_view_aid_count; i++)
         save_switch(app_view_aids[i].config_key, app->*app_view_aids[i].on);
+    save_color("left_color", app->left_color);
+    save_color("right_color", app->right_color);
 }

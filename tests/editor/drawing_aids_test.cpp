@@ -155,13 +155,19 @@ TEST_F(DrawingAids, MirrorDrawingDrawsBothHalvesAsOneUndoStep)
             const std::string picture = whole(face());
             EXPECT_EQ(picture, mirrored(picture)) << picture;
             const int x0 = c.points.front().first, y0 = c.points.front().second;
+            const bool through_start = c.tool == APP_TOOL_LINE || c.tool == APP_TOOL_RECTANGLE || c.tool == APP_TOOL_PENCIL;
             if (x0 < width) {
                 EXPECT_GT(test_painted(face()), 0);
             }
-            const bool through_start = c.tool == APP_TOOL_LINE || c.tool == APP_TOOL_RECTANGLE || c.tool == APP_TOOL_PENCIL;
             if (through_start && x0 < width) {
                 EXPECT_EQ(test_pixel(face(), x0, y0).a, 255) << "the shape is drawn";
                 EXPECT_EQ(test_pixel(face(), width - 1 - x0, y0).a, 255) << "and mirrored";
+            }
+            if (x0 >= width) {
+                // A press beside a face narrower than the canvas starts nothing.
+                EXPECT_EQ(undo_states, 0);
+                EXPECT_EQ(test_painted(face()), 0);
+                continue;
             }
             EXPECT_EQ(undo_states, 1) << "one step";
             undo_restore(&app);
@@ -315,6 +321,165 @@ TEST_F(DrawingAids, MirrorAndGridAreKeptInTheConfiguration)
     EXPECT_FALSE(other.grid);
     al_destroy_config(qvf_config);
     qvf_config = saved;
+}
+
+// Shift held during a Line stroke puts its end on the nearest multiple of
+// 45 degrees: every pixel drawn lies on one row, one column or one diagonal
+// through the start; during a rectangle stroke the shape is a square. Mirror
+// drawing mirrors the constrained shape.
+TEST_F(DrawingAids, ShiftConstrainsLinesAndRectangles)
+{
+    struct Case {
+        const char *name;
+        int tool;
+        int ex, ey;         // where the pointer is let go, from (20, 20)
+        int want_x, want_y; // where the shape ends
+    } cases[] = {
+        {"nearly horizontal line", APP_TOOL_LINE, 35, 24, 35, 20},
+        {"nearly vertical line upwards", APP_TOOL_LINE, 17, 2, 20, 2},
+        {"steep diagonal", APP_TOOL_LINE, 28, 31, 30, 30},
+        {"shallow diagonal to the left", APP_TOOL_LINE, 8, 29, 9, 31},
+        {"rectangle wider than high", APP_TOOL_RECTANGLE, 30, 24, 30, 30},
+        {"filled rectangle up and left", APP_TOOL_FILLED_RECTANGLE, 14, 10, 10, 10},
+    };
+    app.left_color = test_rgba(255, 0, 0);
+    for (bool mirror : {false, true}) {
+        app.mirror = mirror;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mirror ? " mirrored" : ""));
+            test_fill(face(), 0, 0, 64, 58, al_map_rgba(0, 0, 0, 0));
+            app.current_tool = c.tool;
+            qvf_key[ALLEGRO_KEY_LSHIFT] = true;
+            drag(TEST_LEFT, {{20, 20}, {(20 + c.ex) / 2, (20 + c.ey) / 2}, {c.ex, c.ey}});
+            qvf_key[ALLEGRO_KEY_LSHIFT] = false;
+            // The same shape drawn to the constrained end without Shift.
+            const std::string constrained = whole(face());
+            test_fill(face(), 0, 0, 64, 58, al_map_rgba(0, 0, 0, 0));
+            drag(TEST_LEFT, 20, 20, c.want_x, c.want_y);
+            EXPECT_EQ(constrained, whole(face()));
+            if (c.tool == APP_TOOL_LINE && !mirror) {
+                for (int y = 0; y < 58; y++)
+                    for (int x = 0; x < 64; x++)
+                        if (test_pixel(face(), x, y).a) {
+                            const int dx = x - 20, dy = y - 20;
+                            EXPECT_TRUE(dx == 0 || dy == 0 || abs(dx) == abs(dy)) << x << "," << y;
+                        }
+            }
+        }
+    }
+    app.mirror = false;
+    // Without Shift nothing is constrained.
+    test_fill(face(), 0, 0, 64, 58, al_map_rgba(0, 0, 0, 0));
+    app.current_tool = APP_TOOL_LINE;
+    drag(TEST_LEFT, 20, 20, 35, 24);
+    EXPECT_EQ(test_pixel(face(), 35, 24).a, 255);
+}
+
+// P: a Pencil stroke up a staircase keeps no L-shaped corner pixel (the face
+// keeps its own colour there), however the pointer's pixels came, and stays
+// one undo step; with P off the corners are drawn. Kept in the settings.
+TEST_F(DrawingAids, ThePixelPerfectPencilPutsCornersBack)
+{
+    ALLEGRO_CONFIG *saved_config = qvf_config;
+    qvf_config = al_create_config();
+    const TestRGBA ground{0, 0, 255, 255}, ink{255, 0, 0, 255};
+    app.left_color = test_rgba(255, 0, 0);
+    app.current_tool = APP_TOOL_PENCIL;
+    // A staircase one pixel at a time, and the same with jumps the stroke
+    // joins itself.
+    const std::vector<std::pair<int, int>> step_by_step = {{10, 10}, {11, 10}, {11, 11}, {12, 11},
+                                                           {12, 12}, {13, 12}, {13, 13}, {14, 13}};
+    const std::vector<std::pair<int, int>> jumps = {{10, 10}, {14, 14}, {18, 18}};
+    press(ALLEGRO_KEY_P);
+    ASSERT_TRUE(app.pixel_perfect);
+    EXPECT_STREQ(al_get_config_value(qvf_config, "UI", "pixel_perfect"), "true");
+    for (const auto *stroke : {&step_by_step, &jumps}) {
+        test_fill(face(), 0, 0, 64, 58, test_rgba(0, 0, 255));
+        undo_reset(&app);
+        drag(TEST_LEFT, *stroke);
+        int corners = 0, drawn = 0;
+        for (int y = 1; y < 57; y++)
+            for (int x = 1; x < 63; x++) {
+                if (!(test_pixel(face(), x, y) == ink))
+                    continue;
+                drawn++;
+                const bool right = test_pixel(face(), x + 1, y) == ink, left = test_pixel(face(), x - 1, y) == ink;
+                const bool up = test_pixel(face(), x, y - 1) == ink, down = test_pixel(face(), x, y + 1) == ink;
+                corners += (right || left) && (up || down);
+            }
+        EXPECT_EQ(corners, 0) << whole(face());
+        EXPECT_GT(drawn, 3);
+        EXPECT_EQ(test_pixel(face(), 11, 10), ground) << "the corner has its colour back";
+        EXPECT_EQ(test_pixel(face(), 10, 10), ink);
+        EXPECT_EQ(test_pixel(face(), 13, 13), ink);
+        EXPECT_EQ(undo_states, 1);
+        EXPECT_EQ(app.stroke_before, nullptr) << "the copy is let go with the stroke";
+    }
+    // Off: the staircase keeps its corners.
+    press(ALLEGRO_KEY_P);
+    EXPECT_FALSE(app.pixel_perfect);
+    test_fill(face(), 0, 0, 64, 58, test_rgba(0, 0, 255));
+    drag(TEST_LEFT, step_by_step);
+    EXPECT_EQ(test_pixel(face(), 11, 10), ink);
+    al_destroy_config(qvf_config);
+    qvf_config = saved_config;
+}
+
+// O shows the Normal face faintly under the others, and Happy under Normal,
+// on the canvas only: not in the face, its preview or the magnifier; the
+// onion's preview is framed while it is on.
+TEST_F(DrawingAids, TheOnionSkinIsOnTheCanvasOnly)
+{
+    ALLEGRO_CONFIG *saved_config = qvf_config;
+    qvf_config = al_create_config();
+    test_fill(face(0), 0, 0, 64, 58, test_rgba(255, 0, 0));
+    test_fill(face(1), 0, 0, 64, 58, test_rgba(0, 0, 255));
+    test_fill(face(2), 0, 0, 64, 58, al_map_rgba(0, 0, 0, 0));
+    test_fill(face(2), 30, 30, 1, 1, test_rgba(0, 255, 0));
+    const int row = T + 5 * 58 + 14;
+    const TestRGBA mark{190, 130, 255, 255};
+    for (int current : {2, 0}) {
+        SCOPED_TRACE("editing face " + std::to_string(current));
+        app.current_face = current;
+        point_at(30, 30);
+        tick();
+        TestCanvas screen(APP_VIRTUAL_WIDTH, APP_VIRTUAL_HEIGHT);
+        app_render(&app);
+        const TestRGBA plain = screen.at(5 * 10 + 2, T + 5 * 10 + 2);
+        press(ALLEGRO_KEY_O);
+        ASSERT_TRUE(app.onion);
+        const std::string before = whole(face());
+        app_render(&app);
+        const TestRGBA onion = screen.at(5 * 10 + 2, T + 5 * 10 + 2);
+        if (current == 2) {
+            // Red at a third over the checkerboard's light grey.
+            EXPECT_NEAR(onion.r, 204 + (255 - 204) / 3, 2);
+            EXPECT_NEAR(onion.g, 204 * 2 / 3, 2);
+            EXPECT_EQ(screen.at(5 * 30 + 2, T + 5 * 30 + 2), (TestRGBA{0, 255, 0, 255})) << "the face over it";
+            EXPECT_EQ(screen.at(200 - 32 + 10, row + 10), test_rgba8(al_map_rgb(0, 64, 0)))
+                << "no onion in the edited face's preview";
+            EXPECT_EQ(screen.at(40 - 35, row + 30), mark) << "Normal's preview framed";
+            EXPECT_EQ(screen.at(374, 389), (TestRGBA{0, 255, 0, 255})) << "the magnifier shows the face";
+            EXPECT_FALSE(onion == plain);
+        } else {
+            EXPECT_EQ(onion, (TestRGBA{255, 0, 0, 255})) << "opaque pixels hide the onion";
+            EXPECT_EQ(screen.at(40 + 80 - 35, row + 30), mark) << "Happy's preview framed under Normal";
+        }
+        EXPECT_EQ(whole(face()), before) << "nothing drawn into the face";
+        press(ALLEGRO_KEY_O);
+        EXPECT_FALSE(app.onion);
+        app_render(&app);
+        EXPECT_EQ(screen.at(5 * 10 + 2, T + 5 * 10 + 2), plain);
+        EXPECT_FALSE(screen.at(40 - 35, row + 30) == mark);
+        EXPECT_FALSE(screen.at(40 + 80 - 35, row + 30) == mark);
+    }
+    press(ALLEGRO_KEY_O);
+    EXPECT_STREQ(al_get_config_value(qvf_config, "UI", "onion_skin"), "true");
+    APP_STATE other{};
+    ui_load_config(&other);
+    EXPECT_TRUE(other.onion);
+    al_destroy_config(qvf_config);
+    qvf_config = saved_config;
 }
 
 } // namespace

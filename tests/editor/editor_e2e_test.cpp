@@ -115,10 +115,11 @@ TEST_F(EditorEndToEnd, DrawsWithTheMouseOnTwoFaces)
 {
     ASSERT_NO_FATAL_FAILURE(start_editor({}, "Untitled"));
 
-    // After start: Pencil, face 0, transparent colours on both buttons.
+    // After the first start: Pencil, face 0, opaque black on the left
+    // button, transparent on the right one.
     ASSERT_NE(session_rgb(al_get_pixel(strip0, 1, 1)), session_rgb(al_get_pixel(strip1, 1, 1)));
     look({shows(1, 1, session_rgb(al_get_pixel(strip0, 1, 1)), "the strip with Pencil selected"),
-          shows(338, T + 16, checker(338, T + 16, 323, T + 3), "left colour transparent"),
+          shows(338, T + 16, 0u, "left colour opaque black"),
           shows(372, T + 16, checker(372, T + 16, 357, T + 3), "right colour transparent"),
           on_canvas(10, 10, checker(52, T + 52, 0, T), "a blank face")});
 

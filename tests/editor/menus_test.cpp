@@ -56,6 +56,8 @@ const std::vector<Row> &menu_rows()
         {&APP_STATE::edit_menu, "&Paste\tCtrl+V", DISABLED, ui_menu_proc_edit_paste, ui_update_menu_paste},
         {&APP_STATE::view_menu, "&Grid\tG", 0, ui_menu_proc_view_aid, ui_update_menu_view_aid},
         {&APP_STATE::view_menu, "&Mirror Drawing\tM", 0, ui_menu_proc_view_aid, ui_update_menu_view_aid},
+        {&APP_STATE::view_menu, "&Onion Skin\tO", 0, ui_menu_proc_view_aid, ui_update_menu_view_aid},
+        {&APP_STATE::view_menu, "&Pixel-Perfect Pencil\tP", 0, ui_menu_proc_view_aid, ui_update_menu_view_aid},
         {&APP_STATE::tool_menu, "Pencil\t1", CHECKED, ui_menu_proc_tool_pencil, ui_update_menu_tool},
         {&APP_STATE::tool_menu, "Line\t2", 0, ui_menu_proc_tool_line, ui_update_menu_tool},
         {&APP_STATE::tool_menu, "Fill\t3", 0, ui_menu_proc_tool_fill, ui_update_menu_tool},
@@ -265,7 +267,7 @@ TEST_F(Menus, ChoosingAToolChecksItAtTheNextTick)
 // off, the item is checked at the next tick, and settings.ini keeps it.
 TEST_F(Menus, ViewAidsFollowTheirItemsAndKeys)
 {
-    ASSERT_EQ(app_view_aid_count, 2);
+    ASSERT_EQ(app_view_aid_count, 4);
     const struct {
         bool APP_STATE::*on;
         const char *caption, *config_key;
@@ -273,6 +275,8 @@ TEST_F(Menus, ViewAidsFollowTheirItemsAndKeys)
     } aids[] = {
         {&APP_STATE::grid, "&Grid", "pixel_grid", ALLEGRO_KEY_G},
         {&APP_STATE::mirror, "&Mirror Drawing", "mirror_drawing", ALLEGRO_KEY_M},
+        {&APP_STATE::onion, "&Onion Skin", "onion_skin", ALLEGRO_KEY_O},
+        {&APP_STATE::pixel_perfect, "&Pixel-Perfect Pencil", "pixel_perfect", ALLEGRO_KEY_P},
     };
     for (int i = 0; i < app_view_aid_count; i++) {
         SCOPED_TRACE(aids[i].caption);

@@ -155,15 +155,37 @@ TEST_F(Tools, CirclesFillTheDraggedBoxSymmetrically)
     }
 }
 
-TEST_F(Tools, PencilDrawsThePixelUnderThePointerEachTick)
+// The pointer's pixels of a Pencil stroke, one per tick: each is joined to
+// the last by the pixels the Line tool draws between the two.
+const std::vector<std::vector<std::pair<int, int>>> pencil_strokes = {
+    {{1, 1}, {2, 1}, {9, 4}},
+    {{30, 5}, {20, 25}, {21, 26}, {40, 30}},
+    {{5, 50}, {5, 40}, {6, 40}, {60, 10}, {63, 57}},
+    {{12, 12}, {12, 12}, {13, 12}},
+};
+
+TEST_F(Tools, PencilJoinsEachPointerPixelToTheLastAsTheLineToolWould)
 {
-    app.current_tool = APP_TOOL_PENCIL;
     app.left_color = test_rgba(255, 0, 0);
     app.right_color = test_rgba(0, 255, 0);
-    drag(TEST_LEFT, {{1, 1}, {2, 1}, {9, 4}});
-    EXPECT_EQ(test_picture(face(), 0, 0, 64, 58), picture_of_spans({{1, 1, 2, 1}, {9, 4, 9, 4}}))
-        << "a fast movement leaves gaps";
-    EXPECT_EQ(test_pixel(face(), 9, 4), test_rgba8(app.left_color));
+    for (const auto &stroke : pencil_strokes) {
+        SCOPED_TRACE("stroke from " + std::to_string(stroke.front().first) + "," +
+                     std::to_string(stroke.front().second));
+        test_fill(face(), 0, 0, 64, 58, al_map_rgba(0, 0, 0, 0));
+        app.current_tool = APP_TOOL_LINE;
+        for (size_t i = 1; i < stroke.size(); i++)
+            drag(TEST_LEFT, {stroke[i - 1], stroke[i]});
+        const std::string lines = test_picture(face(), 0, 0, 64, 58);
+
+        test_fill(face(), 0, 0, 64, 58, al_map_rgba(0, 0, 0, 0));
+        undo_reset(&app);
+        app.current_tool = APP_TOOL_PENCIL;
+        drag(TEST_LEFT, stroke);
+        EXPECT_EQ(test_picture(face(), 0, 0, 64, 58), lines) << "an unbroken stroke";
+        EXPECT_EQ(undo_states, 1) << "one undo step";
+        for (const auto &p : stroke)
+            EXPECT_EQ(test_pixel(face(), p.first, p.second), test_rgba8(app.left_color));
+    }
 
     drag(TEST_RIGHT, {{20, 20}});
     EXPECT_EQ(test_pixel(face(), 20, 20), test_rgba8(app.right_color)) << "the right button's colour";
@@ -176,18 +198,32 @@ TEST_F(Tools, PencilDrawsThePixelUnderThePointerEachTick)
     EXPECT_EQ(test_pixel(face(), 62, 57), (TestRGBA{10, 20, 30, 255}));
 }
 
-TEST_F(Tools, PencilDoesNothingOffTheCanvas)
+// A stroke taken off the canvas draws up to its edge and no further: on a
+// face larger than the canvas, the columns beyond the view stay as they were.
+TEST_F(Tools, PencilDrawsNothingBeyondTheCanvas)
 {
-    app.current_tool = APP_TOOL_PENCIL;
-    app.left_color = test_rgba(255, 0, 0);
-    point_at(3, 3);
-    qvf_mouse_button[0] = true;
-    tick();
-    qvf_mouse_x = 330; // over the palette column, beside canvas column 66
-    tick();
-    qvf_mouse_button[0] = false;
-    tick();
-    EXPECT_EQ(test_painted(face()), 0);
+    for (int width : {64, 128}) {
+        SCOPED_TRACE("a face " + std::to_string(width) + " wide");
+        if (width != 64) {
+            const std::string path = test_make_temp_dir("pencil-edge") + "/wide.png";
+            ASSERT_TRUE(test_write_blank_image(path, 4 * width, 116));
+            pello_destroy_avatar(app.avatar);
+            app.avatar = pello_load_avatar(path.c_str(), nullptr);
+            ASSERT_NE(app.avatar, nullptr);
+        }
+        app.current_tool = APP_TOOL_PENCIL;
+        app.left_color = test_rgba(255, 0, 0);
+        point_at(3, 3);
+        qvf_mouse_button[0] = true;
+        tick();
+        qvf_mouse_x = 330; // over the palette column, beside canvas column 66
+        tick();
+        qvf_mouse_button[0] = false;
+        tick();
+        for (int x = 3; x < 64; x++)
+            EXPECT_EQ(test_pixel(face(), x, 3), test_rgba8(app.left_color)) << "column " << x;
+        EXPECT_EQ(test_painted(face()), 61) << "nothing beyond column 63";
+    }
 }
 
 TEST_F(Tools, FillRunsOncePerStrokeAtItsFirstTick)
