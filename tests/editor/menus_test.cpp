@@ -302,7 +302,8 @@ TEST_F(Menus, ViewAidsFollowTheirItemsAndKeys)
         qvf_key[ALLEGRO_KEY_LCTRL] = true;
         app_handle_shortcuts(app);
         EXPECT_TRUE(app->*aids[i].on) << "not with Ctrl";
-        qvf_key[ALLEGRO_KEY_LCTRL] = false;
+        memset(qvf_key, 0, sizeof qvf_key); // (Ctrl+O is Open, which takes its key)
+        qvf_key[aids[i].key] = true;
         app_handle_shortcuts(app);
         EXPECT_FALSE(app->*aids[i].on) << "the key turns it off";
         EXPECT_FALSE(qvf_key[aids[i].key]) << "the key is consumed";
