@@ -41,6 +41,12 @@ struct APP_COLOR_EDITOR;
 #define APP_START_ASKED_RECOVERY 1
 #define APP_START_ASKED_START_FILE 2
 #define APP_START_ASKED_RECOVER_CHOSEN 3
+#define APP_UNSAVED_OPEN_RECENT 5
+
+// The View menu's drawing aids (editor/commands/view_commands.cpp) and the
+// avatars Open Recent lists.
+#define APP_VIEW_AID_MAX 8
+#define APP_RECENT_MAX 10
 
 #define APP_VIRTUAL_WIDTH 408
 #define APP_VIRTUAL_HEIGHT 424
@@ -75,6 +81,22 @@ struct APP_STATE {
     ALLEGRO_MENU *file_menu, *edit_menu, *tool_menu;
     int tool_menu_item[APP_TOOL_COUNT];
     ALLEGRO_MENU *image_menu, *turn_menu, *shift_menu, *help_menu, *menu_bar;
+    // The View menu and the ids of its aids' items (app_view_aids order).
+    ALLEGRO_MENU *view_menu;
+    int view_menu_item[APP_VIEW_AID_MAX];
+    // File > Open Recent: the submenu, the ids kept for its entries (one per
+    // place in the list, shown only while the list is that long), how many
+    // are shown and which file each shows, and the files, newest first
+    // (absolute paths, al_malloc'd).
+    ALLEGRO_MENU *recent_menu;
+    int recent_menu_item[APP_RECENT_MAX];
+    int recent_items_shown;
+    int recent_item_file[APP_RECENT_MAX]; // the entry of recent_file each shown item stands for
+    char *recent_file[APP_RECENT_MAX];
+    int recent_count;
+    // The avatar Open Recent is to open once the unsaved-changes question
+    // is answered (al_malloc'd), or null.
+    char *pending_open;
     int current_tool;
     bool area_done;
     ALLEGRO_COLOR left_color;

@@ -64,6 +64,11 @@ typedef int (*QVGUI_ELEMENT_PROC)(int msg, QVGUI_ELEMENT *d, int c);
 #define QVGUI_D_SCROLLBAR 0x200
 #define QVGUI_D_PRESSED 0x1000
 #define QVGUI_D_SETFOCUS 0x2000
+// The dialog's default element: Return activates it, unless the focus is
+// on an element that closes the dialog (a button with QVGUI_D_EXIT), which
+// Return then activates, or on a multi-line entry. Buttons draw a frame on
+// the one Return activates.
+#define QVGUI_D_DEFAULT 0x4000
 
 // Slots of a dialog grow in steps of this many elements.
 #define QVGUI_DIALOG_STEP 128

@@ -51,6 +51,20 @@ NINE_PATCH_BITMAP *button_bitmap(const QVGUI_ELEMENT *d, bool pressed)
     return bitmap;
 }
 
+// Whether Return would activate this button: it has the focus and closes
+// the dialog, or it is the default and no other such button has the focus.
+bool return_activates(const QVGUI_ELEMENT *d)
+{
+    if (has(d, QVGUI_D_EXIT) && has(d, QVGUI_D_GOTFOCUS))
+        return true;
+    if (!has(d, QVGUI_D_DEFAULT) || has(d, QVGUI_D_HIDDEN | QVGUI_D_DISABLED))
+        return false;
+    for (const QVGUI_ELEMENT *e = d->root; e && e->proc; e++)
+        if (e != d && (e->flags & QVGUI_D_EXIT) && (e->flags & QVGUI_D_GOTFOCUS))
+            return false;
+    return true;
+}
+
 void draw_button(const QVGUI_ELEMENT *d)
 {
     const QVGUI_THEME_STATE &n = theme_state(d, QVGUI_THEME_STATE_NORMAL);
@@ -77,6 +91,11 @@ void draw_button(const QVGUI_ELEMENT *d)
         al_draw_text(n.font[0], label, static_cast<float>(d->x + d->w / 2 + p),
                      static_cast<float>(d->y + d->h / 2 - line / 2 + p), ALLEGRO_ALIGN_CENTRE, label_of(d));
     }
+    // The button Return activates has a frame of its label's colour.
+    if (return_activates(d) && !disabled)
+        al_draw_rectangle(static_cast<float>(d->x) + 1.0f, static_cast<float>(d->y) + 1.0f,
+                          static_cast<float>(d->x + d->w) - 1.0f, static_cast<float>(d->y + d->h) - 1.0f, n.color[0],
+                          2.0f);
 }
 
 int release_button(QVGUI_ELEMENT *d)

@@ -2,6 +2,7 @@
 // and its buttons, clicks, timers, joysticks and the display; focus moves;
 // and the update step that redraws and closes.
 #include "qvgui/dialog.h"
+#include "qvgui/element_proc.h"
 #include "qvgui/gui_resource.h"
 #include "qvgui/player_internal.h"
 
@@ -100,6 +101,23 @@ int move_focus(QVGUI_DIALOG_PLAYER *p, bool backwards)
     return answer;
 }
 
+// The dialog's default element that Return activates in place of the
+// focus, or -1: none when the focus is an element that closes the dialog
+// (Return activates that one) or a multi-line entry (Return starts a new
+// line there).
+int default_target(QVGUI_DIALOG_PLAYER *p)
+{
+    const int f = p->focus_obj;
+    if (qvgui_player_is_element(p, f) &&
+        ((element(p, f).flags & QVGUI_D_EXIT) || element(p, f).proc == qvgui_editbox_proc))
+        return -1;
+    const int n = qvgui_player_length(p);
+    for (int i = 0; i < n; i++)
+        if ((element(p, i).flags & QVGUI_D_DEFAULT) && !(element(p, i).flags & NO_TARGET))
+            return i;
+    return -1;
+}
+
 void handle_key_down(QVGUI_DIALOG_PLAYER *p, const ALLEGRO_EVENT *event)
 {
     const int keycode = event->keyboard.keycode;
@@ -160,6 +178,18 @@ void handle_key_up(QVGUI_DIALOG_PLAYER *p, const ALLEGRO_EVENT *event)
         p->shift_down = false;
     if (qvgui_player_is_element(p, p->focus_obj))
         send(p, p->focus_obj, QVGUI_MSG_KEYUP, keycode);
+    // Return activates the dialog's default element, whatever a one-line
+    // entry with the focus made of the key.
+    if ((keycode == ALLEGRO_KEY_ENTER || keycode == ALLEGRO_KEY_PAD_ENTER) && p->confirm_down) {
+        const int target = default_target(p);
+        if (target >= 0) {
+            key_wrap_up(p);
+            send(p, target, QVGUI_MSG_KEY, 0);
+            p->confirm_down = false;
+            key_wrap_up(p);
+            return;
+        }
+    }
     if (!used_char(p)) {
         switch (keycode) {
         case ALLEGRO_KEY_ESCAPE:

@@ -157,10 +157,12 @@ bool qvgui_entry_message(int msg, QVGUI_ELEMENT *d, int c, int byte_limit, bool 
 {
     switch (msg) {
     case QVGUI_MSG_CHAR:
+        d->ticks = 0; // the caret shows at once while typing
         *answer = qvgui_entry_char(d, c, byte_limit);
         return true;
     case QVGUI_MSG_KEYDOWN:
     case QVGUI_MSG_KEYREPEAT:
+        d->ticks = 0;
         *answer = qvgui_entry_key(d, c, multi_line, byte_limit);
         return true;
     case QVGUI_MSG_KEYUP:

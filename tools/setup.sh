@@ -10,7 +10,7 @@ packages=(
   liballegro-audio5-dev liballegro-acodec5-dev liballegro-dialog5-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libpng-dev
   clang libclang-rt-14-dev
-  libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils openbox imagemagick
+  libgtk-3-dev libx11-dev libxdamage-dev libxtst-dev xvfb xauth xdotool x11-utils openbox imagemagick
   fonts-dejavu-core unicode-data xdg-utils python3
   file desktop-file-utils appstream-util man-db
 )

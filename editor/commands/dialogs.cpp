@@ -42,9 +42,9 @@ void *text(const char *label)
 // and never more bytes than the buffer holds with its terminator (a
 // character of several bytes that would not fit is not typed).
 void add_tag_field(QVGUI_DIALOG *dialog, QVGUI_THEME *theme, int y, int lh, int characters, char *buffer,
-                   size_t size)
+                   size_t size, int flags = 0)
 {
-    QVGUI_ELEMENT *field = qvgui_dialog_add_element(dialog, theme, qvgui_edit_proc, 8, y, 304, lh, 0, 0,
+    QVGUI_ELEMENT *field = qvgui_dialog_add_element(dialog, theme, qvgui_edit_proc, 8, y, 304, lh, 0, flags,
                                                     characters, 0, buffer, nullptr, nullptr);
     if (field)
         field->aux1 = static_cast<int>(size);
@@ -74,8 +74,10 @@ QVGUI_DIALOG *app_create_unsaved_dialog(APP_STATE *app, const APP_DIALOG_MEASURE
                              nullptr, nullptr);
     qvgui_dialog_add_element(dialog, app->button_theme, qvgui_text_proc, 8, 8, tw, lh, 0, 0, 1, 0,
                              text(APP_UNSAVED_QUESTION), nullptr, nullptr);
-    qvgui_dialog_add_element(dialog, app->button_theme, qvgui_push_button_proc, 8, lh + 16, b, 32, 0, QVGUI_D_EXIT,
-                             0, 0, text("Save"), button_proc(ui_proc_unsaved_save), nullptr);
+    // Return answers Save, the default.
+    qvgui_dialog_add_element(dialog, app->button_theme, qvgui_push_button_proc, 8, lh + 16, b, 32, 0,
+                             QVGUI_D_EXIT | QVGUI_D_DEFAULT, 0, 0, text("Save"), button_proc(ui_proc_unsaved_save),
+                             nullptr);
     qvgui_dialog_add_element(dialog, app->button_theme, qvgui_push_button_proc, b + 8, lh + 16, b, 32, 0,
                              QVGUI_D_EXIT, 0, 0, text("Discard"), button_proc(ui_proc_unsaved_discard), nullptr);
     qvgui_dialog_add_element(dialog, app->button_theme, qvgui_push_button_proc, 2 * b + 8, lh + 16, b, 32, 0,
@@ -97,7 +99,7 @@ QVGUI_DIALOG *app_create_about_dialog(APP_STATE *app, const APP_DIALOG_MEASURES 
                              app->credit_line, nullptr, nullptr);
     // Centred under the texts: its middle is the box's, aw / 2 + 8.
     qvgui_dialog_add_element(dialog, app->button_theme, qvgui_push_button_proc, aw / 2 - 24, 2 * lh + 16, 64, 32,
-                             0, QVGUI_D_EXIT, 0, 0, text("Okay"), nullptr, nullptr);
+                             0, QVGUI_D_EXIT | QVGUI_D_DEFAULT, 0, 0, text("Okay"), nullptr, nullptr);
     return dialog;
 }
 
@@ -112,7 +114,9 @@ QVGUI_DIALOG *app_create_tags_dialog(APP_STATE *app, const APP_DIALOG_MEASURES &
                              nullptr, nullptr);
     qvgui_dialog_add_element(dialog, label, qvgui_text_proc, 8, 8, 304, lh, 0, 0, 0, 0, text("Name"), nullptr,
                              nullptr);
-    add_tag_field(dialog, app->listbox_theme, lh + 16, lh, 256, app->tag_name, sizeof app->tag_name);
+    // The name field has the keyboard (and shows its caret) from the start.
+    add_tag_field(dialog, app->listbox_theme, lh + 16, lh, 256, app->tag_name, sizeof app->tag_name,
+                  QVGUI_D_SETFOCUS);
     qvgui_dialog_add_element(dialog, label, qvgui_text_proc, 8, 2 * lh + 32, 304, lh, 0, 0, 0, 0, text("Author"),
                              nullptr, nullptr);
     add_tag_field(dialog, app->listbox_theme, 3 * lh + 40, lh, 256, app->tag_author, sizeof app->tag_author);
@@ -120,7 +124,8 @@ QVGUI_DIALOG *app_create_tags_dialog(APP_STATE *app, const APP_DIALOG_MEASURES &
                              text("Comment"), nullptr, nullptr);
     add_tag_field(dialog, app->listbox_theme, 5 * lh + 64, lh, 1024, app->tag_comment, sizeof app->tag_comment);
     qvgui_dialog_add_element(dialog, app->button_theme, qvgui_push_button_proc, 8, 6 * lh + 80, 148, 32, 0,
-                             QVGUI_D_EXIT, 0, 0, text("Okay"), button_proc(ui_proc_tags_okay), nullptr);
+                             QVGUI_D_EXIT | QVGUI_D_DEFAULT, 0, 0, text("Okay"), button_proc(ui_proc_tags_okay),
+                             nullptr);
     qvgui_dialog_add_element(dialog, app->button_theme, qvgui_push_button_proc, 164, 6 * lh + 80, 148, 32, 0,
                              QVGUI_D_EXIT, 0, 0, text("Cancel"), button_proc(ui_proc_tags_cancel), nullptr);
     return dialog;

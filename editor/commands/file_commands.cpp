@@ -5,6 +5,7 @@
 #include "editor/screen/canvas.h"
 #include "editor/screen/screen.h"
 #include "editor/start/config.h"
+#include "editor/start/recent_files.h"
 #include "editor/picture/avatar.h"
 #include "editor/commands/dialogs.h"
 #include "editor/commands/file_dialog.h"
@@ -38,7 +39,7 @@ void set_file_path(APP_STATE *app, ALLEGRO_PATH *path)
 
 }  // namespace
 
-bool ui_ask_about_unsaved(APP_STATE *app, int action)
+bool ui_ask_about_unsaved(APP_STATE *app, int action, const char *file)
 {
     if (!app->modified)
         return false;
@@ -49,6 +50,14 @@ bool ui_ask_about_unsaved(APP_STATE *app, int action)
         return true;
     }
     app->unsaved_action = action;
+    al_free(app->pending_open);
+    app->pending_open = nullptr;
+    if (file) {
+        const size_t size = strlen(file) + 1;
+        app->pending_open = static_cast<char *>(al_malloc(size));
+        if (app->pending_open)
+            memcpy(app->pending_open, file, size);
+    }
     app_show_dialog(app->unsaved_dialog, app);
     return true;
 }
@@ -70,8 +79,13 @@ void new_step(APP_STATE *app)
 
 void open_step(APP_STATE *app)
 {
-    ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Open Avatar File", app_avatar_file_patterns,
-                                           ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+    // At the avatar's file (in its folder), else the folder the editor
+    // started in.
+    ALLEGRO_PATH *start = app->file_path ? al_clone_path(app->file_path) : app_chooser_start(nullptr, nullptr);
+    ALLEGRO_PATH *chosen =
+        app_choose_file(start, "Open Avatar File", app_avatar_file_patterns, ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+    if (start)
+        al_destroy_path(start);
     if (!chosen)
         return;
     ui_open_avatar_file(app, al_path_cstr(chosen, ALLEGRO_NATIVE_PATH_SEP));
@@ -103,7 +117,12 @@ bool may_replace(const ALLEGRO_PATH *path)
 // Asks for a file name and saves there; 1 when the avatar was written.
 int save_as(APP_STATE *app)
 {
-    ALLEGRO_PATH *chosen = app_choose_file(app->file_path, "Save Avatar As", "*.png", ALLEGRO_FILECHOOSER_SAVE);
+    // An avatar with a name: its file, so the chooser opens in its folder
+    // with its name; an untitled one: the folder the editor started in.
+    ALLEGRO_PATH *start = app->file_path ? al_clone_path(app->file_path) : app_chooser_start(nullptr, nullptr);
+    ALLEGRO_PATH *chosen = app_choose_file(start, "Save Avatar As", "*.png", ALLEGRO_FILECHOOSER_SAVE);
+    if (start)
+        al_destroy_path(start);
     if (!chosen)
         return 0;
     app->save_asks_name = false;
@@ -140,6 +159,8 @@ bool ui_open_avatar_file(APP_STATE *app, const char *path)
     app_update_window_title(app);
     qvf_refresh_menus();
     ui_save_config(app);
+    if (app->avatar)
+        app_recent_add(app, path);
     if (!app->avatar) {
         // Without a word the editor would look dead: no faces, no title.
         const std::string text = std::string("The avatar ") + path + " could not be opened. " +
@@ -147,6 +168,15 @@ bool ui_open_avatar_file(APP_STATE *app, const char *path)
         app_show_error("Open failed", text.c_str());
     }
     return app->avatar != nullptr;
+}
+
+void ui_open_recent_file(APP_STATE *app, const char *path)
+{
+    // Opening changes the list the path may come from.
+    const std::string file = path ? path : "";
+    if (file.empty() || ui_ask_about_unsaved(app, APP_UNSAVED_OPEN_RECENT, file.c_str()))
+        return;
+    ui_open_avatar_file(app, file.c_str());
 }
 
 int ui_menu_proc_file_new(int, void *data)
@@ -215,6 +245,7 @@ int ui_menu_proc_file_save(int, void *data)
     undo_recovery_forget();
     undo_recovery_note_file(app->file_path);
     app_update_window_title(app);
+    app_recent_add(app, al_path_cstr(app->file_path, ALLEGRO_NATIVE_PATH_SEP));
     return 1;
 }
 
@@ -263,6 +294,14 @@ void finish_unsaved(APP_STATE *app)
     case APP_UNSAVED_OPEN_START_FILE:
         app_open_start_file_step(app);
         break;
+    case APP_UNSAVED_OPEN_RECENT: {
+        char *file = app->pending_open;
+        app->pending_open = nullptr;
+        if (file)
+            ui_open_avatar_file(app, file);
+        al_free(file);
+        break;
+    }
     default:
         qvf_exit();
         break;

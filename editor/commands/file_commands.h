@@ -16,9 +16,10 @@ int ui_menu_proc_file_exit(int id, void *data);
 int ui_proc_try_exit(int id, void *data);
 // Stores what was asked for (APP_UNSAVED_...) and shows the unsaved-changes
 // question; true when the question had to be asked (there are unsaved
-// changes). While the question is on screen it answers the request that
-// showed it: a second request only brings it forward.
-bool ui_ask_about_unsaved(APP_STATE *app, int action);
+// changes), with the file an Open Recent entry is to open (copied). While
+// the question is on screen it answers the request that showed it: a second
+// request only brings it forward.
+bool ui_ask_about_unsaved(APP_STATE *app, int action, const char *file = nullptr);
 // Carries out the action the unsaved-changes question was asked for, once
 // it has been answered with Save or Discard.
 void finish_unsaved(APP_STATE *app);
@@ -27,3 +28,7 @@ void finish_unsaved(APP_STATE *app);
 // into the editor (dropping the current avatar and history). True when the
 // avatar loaded; otherwise the editor is left without an avatar.
 bool ui_open_avatar_file(APP_STATE *app, const char *path);
+
+// Open Recent's entry for `path`: asks about unsaved changes first, as Open
+// does, then opens the avatar.
+void ui_open_recent_file(APP_STATE *app, const char *path);

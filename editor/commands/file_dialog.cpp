@@ -1,6 +1,7 @@
 // The native file dialog, error message box and yes/no question.
 #include "editor/commands/file_dialog.h"
 
+#include "editor/start/app.h"
 #include "qvf/qvf.h"
 
 #include <allegro5/allegro_native_dialog.h>
@@ -20,6 +21,20 @@ void forget_held_keys(void)
 
 const char *const app_avatar_file_patterns = "*.[pP][dD][aA];*.[pP][cC][xX];*.[pP][nN][gG]";
 const char *const app_image_file_patterns = "*.[pP][nN][gG];*.[pP][cC][xX];*.[bB][mM][pP]";
+
+ALLEGRO_PATH *app_chooser_start(const ALLEGRO_PATH *preferred, const ALLEGRO_PATH *avatar_file)
+{
+    if (preferred)
+        return al_clone_path(preferred);
+    if (avatar_file) {
+        ALLEGRO_PATH *folder = al_clone_path(avatar_file);
+        if (folder)
+            al_set_path_filename(folder, nullptr);
+        return folder;
+    }
+    const ALLEGRO_PATH *start = app_start_directory_path();
+    return start ? al_clone_path(start) : nullptr;
+}
 
 ALLEGRO_PATH *app_choose_file(const ALLEGRO_PATH *initial, const char *title, const char *patterns, int mode)
 {

@@ -10,6 +10,12 @@
 // the dialog cannot be made, is cancelled or returns no file.
 ALLEGRO_PATH *app_choose_file(const ALLEGRO_PATH *initial, const char *title, const char *patterns, int mode);
 
+// Where a chooser opens: at `preferred` when given (a file or a folder),
+// else in the folder of the avatar being edited, else in the folder the
+// program was started from. A new path for app_choose_file, or null; the
+// caller destroys it.
+ALLEGRO_PATH *app_chooser_start(const ALLEGRO_PATH *preferred, const ALLEGRO_PATH *avatar_file);
+
 // The patterns of the Open and Load Image choosers. GTK matches patterns
 // case-sensitively, so each extension is spelt in any mix of cases
 // (FACE.PNG, Old.Pcx).

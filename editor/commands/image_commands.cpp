@@ -175,8 +175,11 @@ int ui_menu_proc_image_shift_right(int, void *data)
 int ui_menu_proc_image_load(int, void *data)
 {
     APP_STATE *app = state(data);
-    ALLEGRO_PATH *chosen = app_choose_file(app->image_path, "Load Image", app_image_file_patterns,
-                                           ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+    ALLEGRO_PATH *start = app_chooser_start(app->image_path, app->file_path);
+    ALLEGRO_PATH *chosen =
+        app_choose_file(start, "Load Image", app_image_file_patterns, ALLEGRO_FILECHOOSER_FILE_MUST_EXIST);
+    if (start)
+        al_destroy_path(start);
     if (!chosen)
         return 0;
     if (app->image_path)

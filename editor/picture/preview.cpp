@@ -54,7 +54,7 @@ bool app_make_preview(const char *file)
     if (avatar)
         preview = avatar->face[0];
     if (!preview && !(avatar && !avatar->face[0])) {
-        printf("Unable to load avatar %s\n", file ? file : "");
+        fprintf(stderr, "Unable to load avatar %s\n", file ? file : "");
         return false;
     }
     bool written = false;
@@ -75,11 +75,12 @@ bool app_make_preview(const char *file)
     return written;
 }
 
-bool app_run_make_preview(const char *file)
+bool app_start_without_display(void)
 {
     // Allegro's X11 system driver connects to the X server named by DISPLAY
-    // as soon as it starts, and keeps a thread for its events; a preview
-    // needs neither, and must work the same with or without a server.
+    // as soon as it starts, and keeps a thread for its events; reading and
+    // writing avatar files needs neither, and must work the same with or
+    // without a server.
     unsetenv("DISPLAY");
     if (!al_install_system(ALLEGRO_VERSION_INT, atexit)) {
         printf("Could not initialize Allegro!\n");
@@ -94,5 +95,10 @@ bool app_run_make_preview(const char *file)
     al_set_blender(ALLEGRO_ADD, ALLEGRO_ALPHA, ALLEGRO_INVERSE_ALPHA);
     app_load_pixels_as_stored();
     pello_register_resource_loaders();
-    return app_make_preview(file);
+    return true;
+}
+
+bool app_run_make_preview(const char *file)
+{
+    return app_start_without_display() && app_make_preview(file);
 }

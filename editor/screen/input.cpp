@@ -9,6 +9,7 @@
 #include "editor/commands/file_commands.h"
 #include "editor/commands/help_commands.h"
 #include "editor/commands/image_commands.h"
+#include "editor/commands/view_commands.h"
 #include "editor/screen/canvas.h"
 #include "editor/screen/palette.h"
 #include "editor/start/config.h"
@@ -26,10 +27,14 @@
 namespace {
 
 enum ShortcutCtrl { WITHOUT_CTRL, WITH_CTRL };
+// Most shortcuts do not look at Shift; a few differ by it (Ctrl+S saves,
+// Ctrl+Shift+S saves as).
+enum ShortcutShift { ANY_SHIFT, WITHOUT_SHIFT, WITH_SHIFT };
 
 struct Shortcut {
     int key;
     ShortcutCtrl ctrl;
+    ShortcutShift shift;
     bool needs_avatar;
     bool (*available)(void); // null: always
     int (*command)(int id, void *data);
@@ -51,58 +56,52 @@ int next_face(int, void *data)
     return 0;
 }
 
-// The drawing aids that are on or off, each kept in the configuration.
-int toggle_aid(void *data, bool APP_STATE::*aid)
-{
-    APP_STATE *app = static_cast<APP_STATE *>(data);
-    app->*aid = !(app->*aid);
-    ui_save_config(app);
-    return 0;
-}
-
-int toggle_mirror(int, void *data) { return toggle_aid(data, &APP_STATE::mirror); }
-int toggle_grid(int, void *data) { return toggle_aid(data, &APP_STATE::grid); }
-int toggle_onion(int, void *data) { return toggle_aid(data, &APP_STATE::onion); }
-int toggle_pixel_perfect(int, void *data) { return toggle_aid(data, &APP_STATE::pixel_perfect); }
-
+// Ctrl+B, Ctrl+Y and Ctrl+Shift+Z all redo: the first is the editor's own,
+// the others those of most programs.
 const Shortcut shortcuts[] = {
-    {ALLEGRO_KEY_N, WITH_CTRL, false, nullptr, ui_menu_proc_file_new},
-    {ALLEGRO_KEY_O, WITH_CTRL, false, nullptr, ui_menu_proc_file_open},
-    {ALLEGRO_KEY_Q, WITH_CTRL, false, nullptr, ui_menu_proc_file_exit},
-    {ALLEGRO_KEY_S, WITH_CTRL, true, nullptr, ui_menu_proc_file_save},
-    {ALLEGRO_KEY_A, WITH_CTRL, true, nullptr, ui_menu_proc_file_save_as},
-    {ALLEGRO_KEY_Z, WITH_CTRL, true, undo_available, ui_menu_proc_edit_undo},
-    {ALLEGRO_KEY_B, WITH_CTRL, true, redo_available, ui_menu_proc_edit_redo},
-    {ALLEGRO_KEY_X, WITH_CTRL, true, nullptr, ui_menu_proc_edit_cut},
-    {ALLEGRO_KEY_C, WITH_CTRL, true, nullptr, ui_menu_proc_edit_copy},
-    {ALLEGRO_KEY_V, WITH_CTRL, true, nullptr, ui_menu_proc_edit_paste},
-    {ALLEGRO_KEY_DELETE, WITHOUT_CTRL, true, nullptr, ui_menu_proc_edit_delete},
-    {ALLEGRO_KEY_ESCAPE, WITHOUT_CTRL, true, nullptr, ui_menu_proc_edit_deselect},
-    {ALLEGRO_KEY_A, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_shift_left},
-    {ALLEGRO_KEY_D, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_shift_right},
-    {ALLEGRO_KEY_W, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_shift_up},
-    {ALLEGRO_KEY_S, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_shift_down},
-    {ALLEGRO_KEY_H, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_mirror},
-    {ALLEGRO_KEY_V, WITHOUT_CTRL, true, nullptr, ui_menu_proc_image_flip},
-    {ALLEGRO_KEY_RIGHT, WITH_CTRL, true, nullptr, ui_menu_proc_image_turn_cw},
-    {ALLEGRO_KEY_LEFT, WITH_CTRL, true, nullptr, ui_menu_proc_image_turn_ccw},
-    {ALLEGRO_KEY_L, WITH_CTRL, true, nullptr, ui_menu_proc_image_load},
-    {ALLEGRO_KEY_LEFT, WITHOUT_CTRL, true, nullptr, previous_face},
-    {ALLEGRO_KEY_RIGHT, WITHOUT_CTRL, true, nullptr, next_face},
-    {ALLEGRO_KEY_M, WITHOUT_CTRL, false, nullptr, toggle_mirror},
-    {ALLEGRO_KEY_G, WITHOUT_CTRL, false, nullptr, toggle_grid},
-    {ALLEGRO_KEY_O, WITHOUT_CTRL, false, nullptr, toggle_onion},
-    {ALLEGRO_KEY_P, WITHOUT_CTRL, false, nullptr, toggle_pixel_perfect},
-    {ALLEGRO_KEY_E, WITHOUT_CTRL, false, nullptr, ui_menu_proc_edit_color},
+    {ALLEGRO_KEY_N, WITH_CTRL, ANY_SHIFT, false, nullptr, ui_menu_proc_file_new},
+    {ALLEGRO_KEY_O, WITH_CTRL, ANY_SHIFT, false, nullptr, ui_menu_proc_file_open},
+    {ALLEGRO_KEY_Q, WITH_CTRL, ANY_SHIFT, false, nullptr, ui_menu_proc_file_exit},
+    {ALLEGRO_KEY_S, WITH_CTRL, WITHOUT_SHIFT, true, nullptr, ui_menu_proc_file_save},
+    {ALLEGRO_KEY_S, WITH_CTRL, WITH_SHIFT, true, nullptr, ui_menu_proc_file_save_as},
+    {ALLEGRO_KEY_A, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_file_save_as},
+    {ALLEGRO_KEY_Z, WITH_CTRL, WITHOUT_SHIFT, true, undo_available, ui_menu_proc_edit_undo},
+    {ALLEGRO_KEY_B, WITH_CTRL, ANY_SHIFT, true, redo_available, ui_menu_proc_edit_redo},
+    {ALLEGRO_KEY_Y, WITH_CTRL, ANY_SHIFT, true, redo_available, ui_menu_proc_edit_redo},
+    {ALLEGRO_KEY_Z, WITH_CTRL, WITH_SHIFT, true, redo_available, ui_menu_proc_edit_redo},
+    {ALLEGRO_KEY_X, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_cut},
+    {ALLEGRO_KEY_C, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_copy},
+    {ALLEGRO_KEY_V, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_paste},
+    {ALLEGRO_KEY_DELETE, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_delete},
+    {ALLEGRO_KEY_ESCAPE, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_edit_deselect},
+    {ALLEGRO_KEY_A, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_shift_left},
+    {ALLEGRO_KEY_D, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_shift_right},
+    {ALLEGRO_KEY_W, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_shift_up},
+    {ALLEGRO_KEY_S, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_shift_down},
+    {ALLEGRO_KEY_H, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_mirror},
+    {ALLEGRO_KEY_V, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_flip},
+    {ALLEGRO_KEY_RIGHT, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_turn_cw},
+    {ALLEGRO_KEY_LEFT, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_turn_ccw},
+    {ALLEGRO_KEY_L, WITH_CTRL, ANY_SHIFT, true, nullptr, ui_menu_proc_image_load},
+    {ALLEGRO_KEY_LEFT, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, previous_face},
+    {ALLEGRO_KEY_RIGHT, WITHOUT_CTRL, ANY_SHIFT, true, nullptr, next_face},
+    {ALLEGRO_KEY_E, WITHOUT_CTRL, ANY_SHIFT, false, nullptr, ui_menu_proc_edit_color},
 };
 
-const Shortcut help_shortcut = {ALLEGRO_KEY_F1, WITHOUT_CTRL, false, nullptr, ui_menu_proc_help_manual};
+const Shortcut help_shortcut = {ALLEGRO_KEY_F1, WITHOUT_CTRL, ANY_SHIFT, false, nullptr, ui_menu_proc_help_manual};
+
+bool shift_held(void)
+{
+    return qvf_key[ALLEGRO_KEY_LSHIFT] || qvf_key[ALLEGRO_KEY_RSHIFT];
+}
 
 // Each row is tested on its own, after the commands of the rows before it
 // have run: a command may change whether there is an avatar.
 void run_shortcut(APP_STATE *app, const Shortcut &row)
 {
     if (!qvf_key[row.key] || qvf_key[ALLEGRO_KEY_LCTRL] != (row.ctrl == WITH_CTRL))
+        return;
+    if (row.shift != ANY_SHIFT && shift_held() != (row.shift == WITH_SHIFT))
         return;
     if (row.needs_avatar && !app->avatar)
         return;
@@ -118,6 +117,14 @@ void app_handle_shortcuts(APP_STATE *app)
 {
     for (const Shortcut &row : shortcuts)
         run_shortcut(app, row);
+    // The drawing aids of the View menu, each by its key.
+    for (int i = 0; i < app_view_aid_count; i++) {
+        const int key = app_view_aids[i].key;
+        if (qvf_key[key] && !qvf_key[ALLEGRO_KEY_LCTRL]) {
+            app_toggle_view_aid(app, i);
+            qvf_key[key] = false;
+        }
+    }
     // The tool digits, 1 to 9 in this order, so the highest held one wins.
     for (int digit = 1; digit <= APP_TOOL_COUNT; digit++) {
         const int key = ALLEGRO_KEY_0 + digit;

@@ -31,6 +31,13 @@ static void remember_start_directory(void)
     }
 }
 
+const ALLEGRO_PATH *app_start_directory_path(void)
+{
+    if (!app_start_directory)
+        remember_start_directory(); // start-up has not run: the directory is still the start one
+    return app_start_directory;
+}
+
 char *app_resolve_start_path(const char *file)
 {
     ALLEGRO_PATH *path = file ? al_create_path(file) : nullptr;

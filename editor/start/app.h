@@ -14,6 +14,10 @@ bool app_initialize(APP_STATE *app, int argc, char **argv);
 // given size, or 0 when the window keeps its size.
 int app_window_scale(int monitor_width, int monitor_height);
 
+// The folder the program was started from (start-up makes the data folder
+// the working folder afterwards), or null when it could not be read.
+const ALLEGRO_PATH *app_start_directory_path(void);
+
 // A file name given on the command line, made absolute against the directory
 // the program was started from. The caller frees the result with al_free.
 char *app_resolve_start_path(const char *file);

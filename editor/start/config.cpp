@@ -1,9 +1,11 @@
 // The editor's keys in the framework's configuration: the last avatar file,
-// the last image chosen with Load Image, whether the drawing aids (mirror
-// drawing, pixel grid, onion skin, pixel-perfect pencil) are on, and the two
-// buttons' colours.
+// the last image chosen with Load Image, whether each drawing aid of the
+// View menu (mirror drawing, pixel grid, onion skin, pixel-perfect pencil)
+// is on, the two buttons' colours, and the recent files.
 #include "editor/app_state.h"
 #include "editor/start/config.h"
+#include "editor/commands/view_commands.h"
+#include "editor/start/recent_files.h"
 #include "qvf/qvf.h"
 
 #include <stdio.h>
@@ -74,10 +76,9 @@ void ui_load_config(APP_STATE *app)
 {
     load_path("last_open_path", &app->file_path);
     load_path("last_open_image_path", &app->image_path);
-    load_switch("mirror_drawing", &app->mirror);
-    load_switch("pixel_grid", &app->grid);
-    load_switch("onion_skin", &app->onion);
-    load_switch("pixel_perfect", &app->pixel_perfect);
+    for (int i = 0; i < app_view_aid_count; i++)
+        load_switch(app_view_aids[i].config_key, &(app->*app_view_aids[i].on));
+    app_recent_load(app, qvf_config);
     // At the first start the left button draws opaque black and the right
     // one erases, as the palette's first swatches suggest.
     app->left_color = al_map_rgba(0, 0, 0, 255);
@@ -90,10 +91,8 @@ void ui_save_config(APP_STATE *app)
 {
     save_path("last_open_path", app->file_path);
     save_path("last_open_image_path", app->image_path);
-    save_switch("mirror_drawing", app->mirror);
-    save_switch("pixel_grid", app->grid);
-    save_switch("onion_skin", app->onion);
-    save_switch("pixel_perfect", app->pixel_perfect);
+    for (int i = 0; i < app_view_aid_count; i++)
+        save_switch(app_view_aids[i].config_key, app->*app_view_aids[i].on);
     save_color("left_color", app->left_color);
     save_color("right_color", app->right_color);
 }

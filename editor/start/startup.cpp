@@ -9,6 +9,7 @@
 #include "editor/screen/input.h"
 #include "editor/screen/screen.h"
 #include "editor/start/config.h"
+#include "editor/start/desktop_recent.h"
 #include "editor/commands/dialogs.h"
 #include "editor/commands/recovery_commands.h"
 #include "editor/screen/layout.h"
@@ -58,8 +59,9 @@ bool app_start_editor(APP_STATE *app)
     if (!app_setup_menus(app))
         return false;
     qvf_trace_start("menus made");
-    if (app->menu_bar)
-        qvf_attach_menu(app->menu_bar);
+    if (app->menu_bar && qvf_attach_menu(app->menu_bar))
+        app_desktop_recent_enable(); // Allegro's GTK thread runs the menu bar
+
     qvf_trace_start("menu bar attached");
     // The themes and the dialogs are made with the first dialog.
     if (!app_dialog_themes_present())

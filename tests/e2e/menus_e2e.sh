@@ -124,7 +124,7 @@ wait_popups() {
     sleep 0.1
   done
 }
-# Opens the menu bar's n-th menu (0 File, 1 Edit, 2 Tool, 3 Image, 4 Help):
+# Opens the menu bar's n-th menu (0 File, 1 Edit, 2 View, 3 Tool, 4 Image, 5 Help):
 # once no menu is open, a click on File, then Right to move along the bar,
 # each time waiting for the menu to show.
 open_menu() {
@@ -219,7 +219,7 @@ if start_editor; then
   rm -f "$work/previous.png"
   wait_canvas "$work/before.png" "$colour" stroke_done || fail "the pencil stroke did not come to rest"
   convert "$work/before.png" -flop "$work/expected.png"
-  open_menu 3
+  open_menu 4
   key Down    # the first item: Mirror
   key Return
   wait_canvas "$work/after.png" "$colour" mirrored
@@ -234,7 +234,7 @@ if start_editor; then
   echo "== Screenshot of the open Image menu"
   # Shown once the screen below the bar's Image title changes.
   import -window root -crop "300x200+$X+$DY" +repage "$work/closed.png"
-  open_menu 3
+  open_menu 4
   key Down
   deadline=$((SECONDS + 60))
   until import -window root -crop "300x200+$X+$DY" +repage "$work/open.png" &&

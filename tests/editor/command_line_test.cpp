@@ -31,9 +31,16 @@ TEST(CommandLineParse, ArgumentsDecideTheCommandAndTheFile)
     } cases[] = {
         {{}, APP_COMMAND_EDIT, nullptr},
         {{"bob.png"}, APP_COMMAND_EDIT, "bob.png"},
-        {{"--frob", "bob.png", "other.png"}, APP_COMMAND_EDIT, "bob.png"},
+        {{"bob.png", "other.png"}, APP_COMMAND_EDIT, "bob.png"},
         {{"-", "", "my avatar.pcx"}, APP_COMMAND_EDIT, "my avatar.pcx"},
-        {{"--MAKE_PREVIEW", "--make_preview=x", "--help=1", "-h", "-v"}, APP_COMMAND_EDIT, nullptr},
+        // "--" ends the options: a file may start with "-".
+        {{"--", "-odd.png", "bob.png"}, APP_COMMAND_EDIT, "-odd.png"},
+        // Options the program does not know, wherever they stand before the
+        // files of --make_preview or --check.
+        {{"--frob", "bob.png", "other.png"}, APP_COMMAND_UNKNOWN, "--frob"},
+        {{"--MAKE_PREVIEW", "--make_preview=x", "--help=1", "-h", "-v"}, APP_COMMAND_UNKNOWN, "--MAKE_PREVIEW"},
+        {{"bob.png", "--help", "-v"}, APP_COMMAND_UNKNOWN, "-v"},
+        {{"-x", "--make_preview", "face.png"}, APP_COMMAND_UNKNOWN, "-x"},
         {{"--help"}, APP_COMMAND_HELP, nullptr},
         {{"bob.png", "--help", "--version"}, APP_COMMAND_HELP, nullptr},
         {{"--version", "--help"}, APP_COMMAND_VERSION, nullptr},
@@ -41,9 +48,11 @@ TEST(CommandLineParse, ArgumentsDecideTheCommandAndTheFile)
         {{"bob.png", "--make_preview"}, APP_COMMAND_USAGE, nullptr},
         {{"--make_preview", "face.png"}, APP_COMMAND_MAKE_PREVIEW, "face.png"},
         {{"bob.png", "--make_preview", "face.png", "--help"}, APP_COMMAND_MAKE_PREVIEW, "face.png"},
-        // The preview's file is the next argument, whatever it looks like.
+        // The preview's files are the later arguments, whatever they look like.
         {{"--make_preview", "--help"}, APP_COMMAND_MAKE_PREVIEW, "--help"},
         {{"--make_preview", ""}, APP_COMMAND_MAKE_PREVIEW, ""},
+        {{"--check"}, APP_COMMAND_CHECK_USAGE, nullptr},
+        {{"--help", "--check", "a.png", "--bogus"}, APP_COMMAND_CHECK, "a.png"},
     };
     for (const auto &c : cases) {
         std::vector<char *> argv{const_cast<char *>("pld-avatar-editor")};
@@ -54,10 +63,17 @@ TEST(CommandLineParse, ArgumentsDecideTheCommandAndTheFile)
         }
         APP_COMMAND_LINE line = app_parse_command_line(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(line.command, c.command) << shown;
+        // The commands that take files: the first of them, and how many.
+        const char *file = line.file;
+        if (line.command == APP_COMMAND_MAKE_PREVIEW || line.command == APP_COMMAND_CHECK) {
+            ASSERT_GT(line.file_count, 0) << shown;
+            EXPECT_EQ(line.first_file + line.file_count, static_cast<int>(argv.size())) << shown;
+            file = argv[line.first_file];
+        }
         if (c.file)
-            EXPECT_STREQ(line.file, c.file) << shown;
+            EXPECT_STREQ(file, c.file) << shown;
         else
-            EXPECT_EQ(line.file, nullptr) << shown;
+            EXPECT_EQ(file, nullptr) << shown;
     }
 }
 
@@ -75,7 +91,7 @@ TEST(CommandLineParse, FileArgumentIsKeptAbsoluteForStartUp)
     };
     for (const auto &c : cases) {
         APP_STATE app = {};
-        char *argv[] = {const_cast<char *>("pld-avatar-editor"), const_cast<char *>("-x"),
+        char *argv[] = {const_cast<char *>("pld-avatar-editor"), const_cast<char *>("-"),
                         const_cast<char *>(c.arg), const_cast<char *>("ignored.png")};
         EXPECT_FALSE(app_run_command_line(&app, 4, argv)) << "the editor is to start";
         EXPECT_FALSE(app.command_line_done);
@@ -85,7 +101,11 @@ TEST(CommandLineParse, FileArgumentIsKeptAbsoluteForStartUp)
     }
     APP_STATE app = {};
     char *argv[] = {const_cast<char *>("pld-avatar-editor"), const_cast<char *>("--unknown")};
-    EXPECT_FALSE(app_run_command_line(&app, 2, argv));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(app_run_command_line(&app, 2, argv)) << "an unknown option ends the program";
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("unknown option --unknown"), std::string::npos);
+    EXPECT_TRUE(app.command_line_done);
+    EXPECT_EQ(app.exit_status, APP_EXIT_USAGE);
     EXPECT_EQ(app.start_file, nullptr);
 }
 
@@ -147,7 +167,8 @@ struct CommandCase {
 };
 
 const char *const help_text = "Usage: pld-avatar-editor [<avatar_file>]\n"
-                              "       pld-avatar-editor --make_preview <avatar_file>\n"
+                              "       pld-avatar-editor --make_preview <avatar_file>...\n"
+                              "       pld-avatar-editor --check <avatar_file>...\n"
                               "       pld-avatar-editor --help\n"
                               "       pld-avatar-editor --version\n";
 const char *const version_text = "pld-avatar-editor " PLD_TEST_VERSION "\n";
@@ -164,20 +185,25 @@ const CommandCase command_cases[] = {
     {"HelpWithoutDisplay", {"face.png", "--help"}, Avatar::Good, Display::Unset, 0, help_text, Preview::None,
      nullptr},
     {"Version", {"--version"}, Avatar::Good, Display::Silent, 0, version_text, Preview::None, nullptr},
-    {"UnknownArgumentsIgnoredBeforeVersion", {"--frob", "-x", "--VERSION", "--version"}, Avatar::Good,
-     Display::Unset, 0, version_text, Preview::None, nullptr},
+    // Usage lines on standard error, status 2 (avatar_check_test.cpp reads
+    // standard error).
+    {"UnknownOptionIsAUsageError", {"--frob", "-x", "--VERSION", "--version"}, Avatar::Good, Display::Silent, 2, "",
+     Preview::None, nullptr},
+    {"UnknownOptionBeforeAFileIsAUsageError", {"--bogus", "face.png"}, Avatar::Good, Display::Silent, 2, "",
+     Preview::None, nullptr},
     {"MakePreviewWithDisplay", {"--make_preview", "face.png"}, Avatar::Good, Display::Real, 0, "",
      Preview::Reference, nullptr},
     {"MakePreviewWithoutDisplay", {"--make_preview", "face.png"}, Avatar::Good, Display::Unset, 0, "",
      Preview::Reference, nullptr},
     {"MakePreviewNeverContactsTheXServer", {"--make_preview", "face.png"}, Avatar::Good, Display::Silent, 0, "",
      Preview::Reference, nullptr},
-    {"MakePreviewWithUnknownArgumentsIgnored", {"-q", "other.png", "--make_preview", "face.png", "--help"},
-     Avatar::Good, Display::Unset, 0, "", Preview::Reference, nullptr},
-    {"MakePreviewOfAMissingAvatar", {"--other", "--make_preview", "missing.png", "ignored"}, Avatar::Good,
-     Display::Unset, 1, "Unable to load avatar {dir}/missing.png\n", Preview::Absent, nullptr},
-    {"MakePreviewOfAnUnreadableAvatar", {"--make_preview", "face.png"}, Avatar::Junk, Display::Unset, 1,
-     "Unable to load avatar {dir}/face.png\n", Preview::Absent, nullptr},
+    {"MakePreviewWithAFileBeforeIt", {"other.png", "--make_preview", "face.png"}, Avatar::Good, Display::Unset, 0,
+     "", Preview::Reference, nullptr},
+    // The avatars that do not load are named on standard error.
+    {"MakePreviewOfAMissingAvatar", {"--make_preview", "missing.png"}, Avatar::Good, Display::Unset, 1, "",
+     Preview::Absent, nullptr},
+    {"MakePreviewOfAnUnreadableAvatar", {"--make_preview", "face.png"}, Avatar::Junk, Display::Unset, 1, "",
+     Preview::Absent, nullptr},
     {"MakePreviewThatCannotBeWritten", {"--make_preview", "face.png"}, Avatar::Good, Display::Unset, 1, "",
      Preview::Blocked, nullptr},
     {"MakePreviewWithoutAFile", {"--make_preview"}, Avatar::Good, Display::Silent, 1,

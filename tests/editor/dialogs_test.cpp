@@ -15,6 +15,8 @@
 namespace {
 
 const uint64_t EXIT = QVGUI_D_EXIT;
+const uint64_t DEFAULT = QVGUI_D_DEFAULT;
+const uint64_t SETFOCUS = QVGUI_D_SETFOCUS;
 
 TEST_F(DialogTest, MeasuresComeFromTheButtonThemesFont)
 {
@@ -67,7 +69,8 @@ TEST_F(DialogTest, UnsavedChangesDialog)
     const std::vector<DialogElement> expected = {
         {qvgui_box_proc, bx, 0, 0, 166, 72, 0, 0, "", nullptr},
         {qvgui_text_proc, bt, 8, 8, 150, 16, 0, 1, "You have unsaved changes.", nullptr},
-        {qvgui_push_button_proc, bt, 8, 32, 50, 32, EXIT, 0, "Save", as_data(ui_proc_unsaved_save)},
+        // Save is the default: Return answers it.
+        {qvgui_push_button_proc, bt, 8, 32, 50, 32, EXIT | DEFAULT, 0, "Save", as_data(ui_proc_unsaved_save)},
         {qvgui_push_button_proc, bt, 58, 32, 50, 32, EXIT, 0, "Discard", as_data(ui_proc_unsaved_discard)},
         {qvgui_push_button_proc, bt, 108, 32, 50, 32, EXIT, 0, "Cancel", nullptr},
     };
@@ -104,7 +107,7 @@ TEST_F(DialogTest, AboutDialogCentresOkayUnderTheTexts)
             {qvgui_box_proc, bx, 0, 0, c.aw + 16, 88, 0, 0, "", nullptr},
             {qvgui_text_proc, bt, 8, 8, c.aw, 16, 0, 1, "Pello Deluxe Avatar Editor v0.8", nullptr},
             {qvgui_text_proc, bt, 8, 24, c.aw, 16, 0, 1, app->credit_line, nullptr},
-            {qvgui_push_button_proc, bt, c.aw / 2 - 24, 48, 64, 32, EXIT, 0, "Okay", nullptr},
+            {qvgui_push_button_proc, bt, c.aw / 2 - 24, 48, 64, 32, EXIT | DEFAULT, 0, "Okay", nullptr},
         };
         EXPECT_EQ(dialog_elements(d), expected) << "aw " << c.aw;
         EXPECT_EQ(d->elements[2].dp, app->credit_line) << "the credit line is shown from the state";
@@ -137,12 +140,13 @@ TEST_F(DialogTest, TagsDialog)
     const std::vector<DialogElement> expected = {
         {qvgui_box_proc, bx, 0, 0, 320, 216, 0, 0, "", nullptr},
         {qvgui_text_proc, bt, 8, 8, 304, 16, 0, 0, "Name", nullptr},
-        {qvgui_edit_proc, lb, 8, 32, 304, 16, 0, 256, "", nullptr},
+        // The name field has the keyboard when the dialog opens.
+        {qvgui_edit_proc, lb, 8, 32, 304, 16, SETFOCUS, 256, "", nullptr},
         {qvgui_text_proc, bt, 8, 64, 304, 16, 0, 0, "Author", nullptr},
         {qvgui_edit_proc, lb, 8, 88, 304, 16, 0, 256, "", nullptr},
         {qvgui_text_proc, bt, 8, 120, 304, 16, 0, 0, "Comment", nullptr},
         {qvgui_edit_proc, lb, 8, 144, 304, 16, 0, 1024, "", nullptr},
-        {qvgui_push_button_proc, bt, 8, 176, 148, 32, EXIT, 0, "Okay", as_data(ui_proc_tags_okay)},
+        {qvgui_push_button_proc, bt, 8, 176, 148, 32, EXIT | DEFAULT, 0, "Okay", as_data(ui_proc_tags_okay)},
         {qvgui_push_button_proc, bt, 164, 176, 148, 32, EXIT, 0, "Cancel", as_data(ui_proc_tags_cancel)},
     };
     EXPECT_EQ(dialog_elements(app->tags_dialog), expected);

@@ -6,6 +6,8 @@
 #include "core/palette_loaders.h"
 #include "editor/screen/screen.h"
 #include "editor/commands/file_commands.h"
+#include "editor/commands/image_commands.h"
+#include "editor/start/app.h"
 #include "editor/start/config.h"
 
 #include <signal.h>
@@ -454,6 +456,42 @@ TEST_F(FileCommands, ConfigurationKeysHoldBothPathsWithSlashes)
     ui_save_config(app);
     EXPECT_EQ(config("last_open_path"), "/avatars/bob.png");
     EXPECT_EQ(config("last_open_image_path"), "/pictures/cat.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Where each file chooser opens: Save As and Open at the avatar's file,
+// Load Image at the last image chosen, else in the avatar's folder; with an
+// untitled avatar and no image, all three in the folder the editor was
+// started from (its working folder then), not in the program's own.
+TEST_F(FileCommands, ChoosersOpenInTheAvatarsFolderElseWhereTheEditorStarted)
+{
+    char *cwd = al_get_current_directory();
+    ASSERT_NE(cwd, nullptr);
+    const std::string start = std::string(cwd) + "/";
+    al_free(cwd);
+    ASSERT_NE(app_start_directory_path(), nullptr);
+    EXPECT_STREQ(al_path_cstr(app_start_directory_path(), '/'), start.c_str());
+
+    ui_menu_proc_file_save_as(0, app); // untitled
+    ui_menu_proc_image_load(0, app);
+    app->modified = 0;
+    ui_menu_proc_file_open(0, app);
+    ASSERT_EQ(fake_file_dialogs.size(), 3u);
+    for (const auto &d : fake_file_dialogs)
+        EXPECT_EQ(d.initial, start) << d.title;
+
+    fake_dialogs_reset();
+    app->file_path = al_create_path(file("sub/bob.png").c_str());
+    ui_menu_proc_file_save_as(0, app);
+    ui_menu_proc_image_load(0, app);
+    ui_menu_proc_file_open(0, app);
+    ASSERT_EQ(fake_file_dialogs.size(), 3u);
+    EXPECT_EQ(fake_file_dialogs[0].initial, file("sub/bob.png")) << "Save As";
+    EXPECT_EQ(fake_file_dialogs[1].initial, file("sub/")) << "Load Image";
+    EXPECT_EQ(fake_file_dialogs[2].initial, file("sub/bob.png")) << "Open";
 }
 
 }  // namespace

@@ -79,7 +79,10 @@ TEST(ManualPage, IsOneSelfContainedPageCoveringTheEditor)
         "Manual", "About",
         // shortcuts
         "Ctrl+N", "Ctrl+O", "Ctrl+Q", "Ctrl+S", "Ctrl+A", "Ctrl+Z", "Ctrl+B", "Ctrl+X", "Ctrl+C", "Ctrl+V",
-        "Ctrl+Right", "Ctrl+Left", "Ctrl+L", "F1",
+        "Ctrl+Right", "Ctrl+Left", "Ctrl+L", "F1", "Ctrl+Y", "Ctrl+Shift+Z", "Ctrl+Shift+S",
+        // the View menu, the recent files, the command line
+        "View", "Grid", "Mirror Drawing", "Open Recent", "Clear List", "recently-used.xbel", "[Recent]",
+        "--make_preview", "--check",
         // files
         ".png", ".ini", ".qva", ".pda", ".pcx", "settings.ini",
     };

@@ -6,8 +6,14 @@
 #include "editor/commands/image_commands.h"
 #include "editor/commands/menus.h"
 #include "editor/commands/tool_commands.h"
+#include "editor/commands/view_commands.h"
+#include "editor/screen/input.h"
+#include "editor/start/recent_files.h"
 #include "tests/editor/command_fixture.h"
 
+#include <string.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,48 +33,58 @@ struct Row {
 const std::vector<Row> &menu_rows()
 {
     static const std::vector<Row> rows = {
-        {&APP_STATE::file_menu, "&New", 0, ui_menu_proc_file_new, nullptr},
-        {&APP_STATE::file_menu, "&Open", 0, ui_menu_proc_file_open, nullptr},
-        {&APP_STATE::file_menu, "&Save", DISABLED, ui_menu_proc_file_save, ui_update_menu},
-        {&APP_STATE::file_menu, "Save &As", DISABLED, ui_menu_proc_file_save_as, ui_update_menu},
+        {&APP_STATE::file_menu, "&New\tCtrl+N", 0, ui_menu_proc_file_new, nullptr},
+        {&APP_STATE::file_menu, "&Open\tCtrl+O", 0, ui_menu_proc_file_open, nullptr},
+        {&APP_STATE::file_menu, "Open &Recent", 0, nullptr, nullptr},
+        {&APP_STATE::file_menu, "&Save\tCtrl+S", DISABLED, ui_menu_proc_file_save, ui_update_menu},
+        {&APP_STATE::file_menu, "Save &As\tCtrl+Shift+S", DISABLED, ui_menu_proc_file_save_as, ui_update_menu},
         {&APP_STATE::file_menu, nullptr, 0, nullptr, nullptr},
         {&APP_STATE::file_menu, "Edit &Tags", DISABLED, ui_menu_proc_file_edit_tags, ui_update_menu},
         {&APP_STATE::file_menu, nullptr, 0, nullptr, nullptr},
         {&APP_STATE::file_menu, nullptr, 0, nullptr, nullptr},
-        {&APP_STATE::file_menu, "&Quit", 0, ui_menu_proc_file_exit, nullptr},
-        {&APP_STATE::help_menu, "&Manual", 0, ui_menu_proc_help_manual, nullptr},
+        {&APP_STATE::file_menu, "&Quit\tCtrl+Q", 0, ui_menu_proc_file_exit, nullptr},
+        // With no recent files, Open Recent holds Clear List alone.
+        {&APP_STATE::recent_menu, "&Clear List", DISABLED, ui_menu_proc_file_clear_recent,
+         ui_update_menu_clear_recent},
+        {&APP_STATE::help_menu, "&Manual\tF1", 0, ui_menu_proc_help_manual, nullptr},
         {&APP_STATE::help_menu, "&About", 0, ui_menu_proc_help_about, nullptr},
-        {&APP_STATE::edit_menu, "&Undo", DISABLED, ui_menu_proc_edit_undo, ui_update_menu_undo},
-        {&APP_STATE::edit_menu, "&Redo", DISABLED, ui_menu_proc_edit_redo, ui_update_menu_redo},
+        {&APP_STATE::edit_menu, "&Undo\tCtrl+Z", DISABLED, ui_menu_proc_edit_undo, ui_update_menu_undo},
+        {&APP_STATE::edit_menu, "&Redo\tCtrl+Y", DISABLED, ui_menu_proc_edit_redo, ui_update_menu_redo},
         {&APP_STATE::edit_menu, nullptr, 0, nullptr, nullptr},
-        {&APP_STATE::edit_menu, "C&ut", DISABLED, ui_menu_proc_edit_cut, ui_update_menu},
-        {&APP_STATE::edit_menu, "&Copy", DISABLED, ui_menu_proc_edit_copy, ui_update_menu},
-        {&APP_STATE::edit_menu, "&Paste", DISABLED, ui_menu_proc_edit_paste, ui_update_menu_paste},
-        {&APP_STATE::tool_menu, "Pencil", CHECKED, ui_menu_proc_tool_pencil, ui_update_menu_tool},
-        {&APP_STATE::tool_menu, "Line", 0, ui_menu_proc_tool_line, ui_update_menu_tool},
-        {&APP_STATE::tool_menu, "Fill", 0, ui_menu_proc_tool_fill, ui_update_menu_tool},
-        {&APP_STATE::tool_menu, "Rectangle", 0, ui_menu_proc_tool_rectangle, ui_update_menu_tool},
-        {&APP_STATE::tool_menu, "Filled Rectangle", 0, ui_menu_proc_tool_filled_rectangle, ui_update_menu_tool},
-        {&APP_STATE::tool_menu, "Clear", 0, ui_menu_proc_tool_clear, ui_update_menu_tool},
-        {&APP_STATE::tool_menu, "Circle", 0, ui_menu_proc_tool_circle, ui_update_menu_tool},
-        {&APP_STATE::tool_menu, "Filled Circle", 0, ui_menu_proc_tool_filled_circle, ui_update_menu_tool},
-        {&APP_STATE::tool_menu, "Select", 0, ui_menu_proc_tool_select, ui_update_menu_tool},
-        {&APP_STATE::shift_menu, "Shift &Up", DISABLED, ui_menu_proc_image_shift_up, ui_update_menu},
-        {&APP_STATE::shift_menu, "Shift &Down", DISABLED, ui_menu_proc_image_shift_down, ui_update_menu},
-        {&APP_STATE::shift_menu, "Shift &Left", DISABLED, ui_menu_proc_image_shift_left, ui_update_menu},
-        {&APP_STATE::shift_menu, "Shift &Right", DISABLED, ui_menu_proc_image_shift_right, ui_update_menu},
-        {&APP_STATE::turn_menu, "&Clockwise", DISABLED, ui_menu_proc_image_turn_cw, ui_update_menu},
-        {&APP_STATE::turn_menu, "C&ounter-Clockwise", DISABLED, ui_menu_proc_image_turn_ccw, ui_update_menu},
-        {&APP_STATE::image_menu, "&Mirror", DISABLED, ui_menu_proc_image_mirror, ui_update_menu},
-        {&APP_STATE::image_menu, "&Flip", DISABLED, ui_menu_proc_image_flip, ui_update_menu},
+        {&APP_STATE::edit_menu, "C&ut\tCtrl+X", DISABLED, ui_menu_proc_edit_cut, ui_update_menu},
+        {&APP_STATE::edit_menu, "&Copy\tCtrl+C", DISABLED, ui_menu_proc_edit_copy, ui_update_menu},
+        {&APP_STATE::edit_menu, "&Paste\tCtrl+V", DISABLED, ui_menu_proc_edit_paste, ui_update_menu_paste},
+        {&APP_STATE::view_menu, "&Grid\tG", 0, ui_menu_proc_view_aid, ui_update_menu_view_aid},
+        {&APP_STATE::view_menu, "&Mirror Drawing\tM", 0, ui_menu_proc_view_aid, ui_update_menu_view_aid},
+        {&APP_STATE::view_menu, "&Onion Skin\tO", 0, ui_menu_proc_view_aid, ui_update_menu_view_aid},
+        {&APP_STATE::view_menu, "&Pixel-Perfect Pencil\tP", 0, ui_menu_proc_view_aid, ui_update_menu_view_aid},
+        {&APP_STATE::tool_menu, "Pencil\t1", CHECKED, ui_menu_proc_tool_pencil, ui_update_menu_tool},
+        {&APP_STATE::tool_menu, "Line\t2", 0, ui_menu_proc_tool_line, ui_update_menu_tool},
+        {&APP_STATE::tool_menu, "Fill\t3", 0, ui_menu_proc_tool_fill, ui_update_menu_tool},
+        {&APP_STATE::tool_menu, "Rectangle\t4", 0, ui_menu_proc_tool_rectangle, ui_update_menu_tool},
+        {&APP_STATE::tool_menu, "Filled Rectangle\t5", 0, ui_menu_proc_tool_filled_rectangle, ui_update_menu_tool},
+        {&APP_STATE::tool_menu, "Clear\t6", 0, ui_menu_proc_tool_clear, ui_update_menu_tool},
+        {&APP_STATE::tool_menu, "Circle\t7", 0, ui_menu_proc_tool_circle, ui_update_menu_tool},
+        {&APP_STATE::tool_menu, "Filled Circle\t8", 0, ui_menu_proc_tool_filled_circle, ui_update_menu_tool},
+        {&APP_STATE::tool_menu, "Select\t9", 0, ui_menu_proc_tool_select, ui_update_menu_tool},
+        {&APP_STATE::shift_menu, "Shift &Up\tW", DISABLED, ui_menu_proc_image_shift_up, ui_update_menu},
+        {&APP_STATE::shift_menu, "Shift &Down\tS", DISABLED, ui_menu_proc_image_shift_down, ui_update_menu},
+        {&APP_STATE::shift_menu, "Shift &Left\tA", DISABLED, ui_menu_proc_image_shift_left, ui_update_menu},
+        {&APP_STATE::shift_menu, "Shift &Right\tD", DISABLED, ui_menu_proc_image_shift_right, ui_update_menu},
+        {&APP_STATE::turn_menu, "&Clockwise\tCtrl+Right", DISABLED, ui_menu_proc_image_turn_cw, ui_update_menu},
+        {&APP_STATE::turn_menu, "C&ounter-Clockwise\tCtrl+Left", DISABLED, ui_menu_proc_image_turn_ccw,
+         ui_update_menu},
+        {&APP_STATE::image_menu, "&Mirror\tH", DISABLED, ui_menu_proc_image_mirror, ui_update_menu},
+        {&APP_STATE::image_menu, "&Flip\tV", DISABLED, ui_menu_proc_image_flip, ui_update_menu},
         {&APP_STATE::image_menu, nullptr, 0, nullptr, nullptr},
         {&APP_STATE::image_menu, "Turn", DISABLED, nullptr, ui_update_menu},
         {&APP_STATE::image_menu, nullptr, 0, nullptr, nullptr},
         {&APP_STATE::image_menu, "Shift", 0, nullptr, nullptr},
         {&APP_STATE::image_menu, nullptr, 0, nullptr, nullptr},
-        {&APP_STATE::image_menu, "Load &Image", DISABLED, ui_menu_proc_image_load, ui_update_menu},
+        {&APP_STATE::image_menu, "Load &Image\tCtrl+L", DISABLED, ui_menu_proc_image_load, ui_update_menu},
         {&APP_STATE::menu_bar, "&File", 0, nullptr, nullptr},
         {&APP_STATE::menu_bar, "&Edit", 0, nullptr, nullptr},
+        {&APP_STATE::menu_bar, "&View", 0, nullptr, nullptr},
         {&APP_STATE::menu_bar, "&Tool", 0, nullptr, nullptr},
         {&APP_STATE::menu_bar, "&Image", 0, nullptr, nullptr},
         {&APP_STATE::menu_bar, "&Help", 0, nullptr, nullptr},
@@ -84,12 +100,13 @@ protected:
         ASSERT_TRUE(app_setup_menus(app));
     }
 
-    // The id of the item with this caption (the first one, in add order).
+    // The id of the item with this caption, its key left out (the first
+    // one, in add order).
     int id_of(const char *caption) const
     {
         int id = 1;
         for (const Row &row : menu_rows()) {
-            if (row.caption && strcmp(row.caption, caption) == 0)
+            if (row.caption && std::string(row.caption).substr(0, std::string(row.caption).find('\t')) == caption)
                 return id;
             if (row.caption)
                 id++;
@@ -145,8 +162,21 @@ TEST_F(Menus, TreeHoldsEveryItemInOrderWithItsIdFlagsAndProcedures)
             EXPECT_TRUE(al_get_menu_item_flags(menu, pos) & ALLEGRO_MENU_ITEM_CHECKBOX) << row.caption;
             EXPECT_EQ(app->tool_menu_item[index], id) << row.caption;
         }
+        if (app->*row.menu == app->view_menu) {
+            EXPECT_EQ(app->view_menu_item[index], id) << row.caption;
+        }
         id++;
         index++;
+    }
+    // Then one id for each place of Open Recent, not shown while the list is
+    // empty.
+    for (int i = 0; i < APP_RECENT_MAX; i++) {
+        EXPECT_EQ(app->recent_menu_item[i], id) << i;
+        EXPECT_EQ(qvf_menu_proc[id], ui_menu_proc_file_open_recent) << i;
+        ALLEGRO_MENU *found = nullptr;
+        int found_index = -1;
+        EXPECT_FALSE(al_find_menu_item(app->menu_bar, static_cast<uint16_t>(id), &found, &found_index)) << i;
+        id++;
     }
     EXPECT_EQ(qvf_current_menu_id, id);
 }
@@ -231,6 +261,57 @@ TEST_F(Menus, ChoosingAToolChecksItAtTheNextTick)
         qvf_process_menu_click(app->tool_menu_item[tool], app);
         EXPECT_EQ(app->current_tool, tool);
     }
+}
+
+// Each drawing aid of the View menu: its item and its key turn it on and
+// off, the item is checked at the next tick, and settings.ini keeps it.
+TEST_F(Menus, ViewAidsFollowTheirItemsAndKeys)
+{
+    ASSERT_EQ(app_view_aid_count, 4);
+    const struct {
+        bool APP_STATE::*on;
+        const char *caption, *config_key;
+        int key;
+    } aids[] = {
+        {&APP_STATE::grid, "&Grid", "pixel_grid", ALLEGRO_KEY_G},
+        {&APP_STATE::mirror, "&Mirror Drawing", "mirror_drawing", ALLEGRO_KEY_M},
+        {&APP_STATE::onion, "&Onion Skin", "onion_skin", ALLEGRO_KEY_O},
+        {&APP_STATE::pixel_perfect, "&Pixel-Perfect Pencil", "pixel_perfect", ALLEGRO_KEY_P},
+    };
+    for (int i = 0; i < app_view_aid_count; i++) {
+        SCOPED_TRACE(aids[i].caption);
+        EXPECT_EQ(app_view_aids[i].on, aids[i].on);
+        EXPECT_STREQ(app_view_aids[i].config_key, aids[i].config_key);
+        EXPECT_EQ(app_view_aids[i].key, aids[i].key);
+        tick();
+        ASSERT_FALSE(app->*aids[i].on);
+        EXPECT_EQ(flags(aids[i].caption), 0);
+        qvf_process_menu_click(app->view_menu_item[i], app);
+        EXPECT_TRUE(app->*aids[i].on);
+        qvf_update_menus(app);
+        EXPECT_EQ(flags(aids[i].caption), CHECKED);
+        EXPECT_STREQ(al_get_config_value(qvf_config, "UI", aids[i].config_key), "true");
+        for (int j = 0; j < app_view_aid_count; j++) {
+            if (j != i) {
+                EXPECT_FALSE(app->*aids[j].on) << "the other aid stays off";
+            }
+        }
+
+        memset(qvf_key, 0, sizeof qvf_key);
+        qvf_key[aids[i].key] = true;
+        qvf_key[ALLEGRO_KEY_LCTRL] = true;
+        app_handle_shortcuts(app);
+        EXPECT_TRUE(app->*aids[i].on) << "not with Ctrl";
+        memset(qvf_key, 0, sizeof qvf_key); // (Ctrl+O is Open, which takes its key)
+        qvf_key[aids[i].key] = true;
+        app_handle_shortcuts(app);
+        EXPECT_FALSE(app->*aids[i].on) << "the key turns it off";
+        EXPECT_FALSE(qvf_key[aids[i].key]) << "the key is consumed";
+        qvf_update_menus(app);
+        EXPECT_EQ(flags(aids[i].caption), 0);
+        EXPECT_STREQ(al_get_config_value(qvf_config, "UI", aids[i].config_key), "false");
+    }
+    memset(qvf_key, 0, sizeof qvf_key);
 }
 
 TEST_F(Menus, ClicksAreSwallowedWhileMenusAreDisabled)

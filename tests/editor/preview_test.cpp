@@ -80,11 +80,11 @@ TEST_F(Preview, WritesTheNormalFaceBesideTheAvatar)
 TEST_F(Preview, UnloadableAvatarIsReportedAndNothingWritten)
 {
     ASSERT_TRUE(test_write_file(dir + "/junk.png", "junk"));
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(app_make_preview((dir + "/junk.png").c_str()));
     EXPECT_FALSE(app_make_preview((dir + "/gone.png").c_str()));
-    fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    fflush(stderr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Unable to load avatar " + dir + "/junk.png\nUnable to load avatar " + dir + "/gone.png\n");
     EXPECT_FALSE(al_filename_exists((dir + "/junk.qva").c_str()));
     EXPECT_FALSE(al_filename_exists((dir + "/gone.qva").c_str()));
@@ -251,7 +251,8 @@ TEST_F(MakePreviewCommand, UnloadableAvatarFailsAndWritesNothing)
     ASSERT_TRUE(test_write_file(dir + "/broken.pcx", "not a pcx"));
     TestRun broken = test_run_editor({"--make_preview", "broken.pcx"}, dir, home);
     EXPECT_EQ(broken.status, 1);
-    EXPECT_EQ(broken.output, "Unable to load avatar " + dir + "/broken.pcx\n");
+    // The avatar is named on standard error (avatar_check_test.cpp reads it).
+    EXPECT_EQ(broken.output, "");
     EXPECT_FALSE(al_filename_exists((dir + "/broken.qva").c_str()));
 }
 

@@ -85,6 +85,14 @@ TEST_F(ShortcutCommands, RowsRunTheirCommands)
         {"Ctrl + L loads an image", {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_L}, 10, 20, "Load Image", ALLEGRO_KEY_L, 0},
         {"with the right Control key Z does nothing", {ALLEGRO_KEY_RCTRL, ALLEGRO_KEY_Z}, 10, 20, nullptr, 0,
          ALLEGRO_KEY_Z},
+        {"Ctrl + Shift + S is Save As", {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_LSHIFT, ALLEGRO_KEY_S}, 10, 20,
+         "Save Avatar As", ALLEGRO_KEY_S, 0},
+        {"Ctrl + right Shift + S is Save As", {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_RSHIFT, ALLEGRO_KEY_S}, 10, 20,
+         "Save Avatar As", ALLEGRO_KEY_S, 0},
+        // Redo with nothing to redo: the key waits, and it does not undo.
+        {"Ctrl + Shift + Z does not undo", {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_LSHIFT, ALLEGRO_KEY_Z}, 10, 20, nullptr, 0,
+         ALLEGRO_KEY_Z},
+        {"Shift + S still shifts down", {ALLEGRO_KEY_LSHIFT, ALLEGRO_KEY_S}, 10, 21, nullptr, ALLEGRO_KEY_S, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +129,8 @@ TEST_F(ShortcutCommands, RowsRunTheirCommands)
         if (saved) {
             EXPECT_EQ(app.modified, 0);
         }
-        if (strcmp(c.name, "with the right Control key Z does nothing") == 0) {
+        if (strcmp(c.name, "with the right Control key Z does nothing") == 0 ||
+            strcmp(c.name, "Ctrl + Shift + Z does not undo") == 0) {
             EXPECT_EQ(undo_states, 1) << "no undo";
         }
         unlink((dir + "/saved.png").c_str());
@@ -178,6 +187,36 @@ TEST_F(ShortcutCommands, UndoAndRedoKeysWaitUntilSomethingIsAvailable)
     tick();
     EXPECT_FALSE(qvf_key[ALLEGRO_KEY_B]);
     EXPECT_EQ(redo_states, 0) << "redone";
+}
+
+// Ctrl+Y and Ctrl+Shift+Z redo as Ctrl+B does.
+TEST_F(ShortcutCommands, RedoKeysOfOtherProgramsRedo)
+{
+    const struct {
+        const char *name;
+        std::vector<int> keys;
+    } cases[] = {
+        {"Ctrl + B", {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_B}},
+        {"Ctrl + Y", {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Y}},
+        {"Ctrl + Shift + Z", {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_LSHIFT, ALLEGRO_KEY_Z}},
+        {"Ctrl + right Shift + Z", {ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_RSHIFT, ALLEGRO_KEY_Z}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(qvf_key, 0, sizeof(qvf_key));
+        app.modified = 0;
+        ui_menu_proc_file_new(0, &app);
+        ASSERT_TRUE(undo_store(&app));
+        test_fill(face(), 3, 3, 1, 1, test_rgba(255, 0, 0));
+        press_keys({ALLEGRO_KEY_LCTRL, ALLEGRO_KEY_Z});
+        ASSERT_EQ(at(3, 3), NOTHING) << "undone";
+        ASSERT_EQ(redo_states, 1);
+        memset(qvf_key, 0, sizeof(qvf_key));
+        press_keys(c.keys);
+        EXPECT_EQ(at(3, 3), RED_PIXEL) << "redone";
+        EXPECT_EQ(redo_states, 0);
+        EXPECT_EQ(undo_states, 1);
+    }
 }
 
 // A stroke with any tool but Select takes a snapshot at its press, even one

@@ -97,7 +97,7 @@ TEST_F(EditorRun, FailedStartUpExitsNonZero)
 // The editor starts with an untitled blank avatar.
 TEST_F(EditorRun, OpensTheScaledWindowAndClosesCleanly)
 {
-    TestChild child = test_start_editor({"--MAKE_PREVIEW", "--make_preview=x"}, dir, home);
+    TestChild child = test_start_editor({}, dir, home);
     // A 1920 x 1080 screen gives an 816 x 848 drawing area.
     const std::string title = "Untitled - Pello Deluxe Avatar Editor";
     bool found = test_wait_for_window(child.pid, title, 816, 848, 60);

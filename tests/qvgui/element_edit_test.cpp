@@ -266,6 +266,38 @@ TEST(EditCaret, BlinksWithTheTimerAndOnlyWithTheFocus)
     EXPECT_FALSE(caret_shown()) << "no focus";
 }
 
+// While typing the caret shows at once, whatever the blink's phase: a key
+// (here Home, which also puts it at the start) or a typed character.
+TEST(EditCaret, ShowsAtOnceWhileTyping)
+{
+    char buffer[8] = "ab";
+    LoneElement field(qvgui_edit_proc, 10, 10, 100, 12);
+    field->dp = buffer;
+    field->d1 = 5;
+    field->d2 = 0;
+    field->flags |= QVGUI_D_GOTFOCUS;
+    ElementCanvas canvas(120, 30);
+    auto caret_at_start = [&] {
+        canvas.clear();
+        canvas.draw(field.get());
+        return !find_ink(canvas.bitmap, BLACK, 13, 11, 14, 21).empty();
+    };
+    qvgui_object_message(field.get(), QVGUI_MSG_TIMER, 1);
+    ASSERT_FALSE(caret_at_start()) << "hidden in the blink";
+    qvgui_object_message(field.get(), QVGUI_MSG_KEYDOWN, ALLEGRO_KEY_HOME);
+    EXPECT_TRUE(caret_at_start()) << "a key shows it";
+
+    qvgui_object_message(field.get(), QVGUI_MSG_TIMER, 2);
+    ASSERT_FALSE(caret_at_start());
+    qvgui_object_message(field.get(), QVGUI_MSG_CHAR, 'x');
+    qvgui_object_message(field.get(), QVGUI_MSG_KEYDOWN, ALLEGRO_KEY_HOME);
+    qvgui_object_message(field.get(), QVGUI_MSG_TIMER, 3);
+    qvgui_object_message(field.get(), QVGUI_MSG_CHAR, 'y');
+    EXPECT_STREQ(buffer, "yxab");
+    field->d2 = 0;
+    EXPECT_TRUE(caret_at_start()) << "a typed character shows it";
+}
+
 TEST_F(EditTest, TheMultiLineBoxTakesLineFeedsAndClicksGoToTheEnd)
 {
     QVGUI_ELEMENT *box = add_field("ab", 10, 0, qvgui_editbox_proc);

@@ -222,6 +222,60 @@ TEST_F(PlayerTest, TextEntryConsumesEnterWhileAButtonIsActivatedByIt)
     EXPECT_EQ(1, index);
 }
 
+// The dialog's default button (QVGUI_D_DEFAULT): Return activates it from a
+// one-line entry or with no focus at all; with the focus on another exit
+// button Return activates that one; in a multi-line entry Return is a new
+// line; Space still activates only the focus.
+TEST_F(PlayerTest, ReturnActivatesTheDefaultButton)
+{
+    enum Focus { ON_FIELD, ON_OTHER_BUTTON, ON_NOTHING, ON_EDITBOX };
+    const struct {
+        const char *name;
+        Focus focus;
+        int key, unichar;
+        int closed_by; // element whose activation closes the dialog; -1: it stays open
+    } cases[] = {
+        {"Return in a one-line entry", ON_FIELD, ALLEGRO_KEY_ENTER, 13, 3},
+        {"keypad Enter in a one-line entry", ON_FIELD, ALLEGRO_KEY_PAD_ENTER, 13, 3},
+        {"Return without a focus", ON_NOTHING, ALLEGRO_KEY_ENTER, 13, 3},
+        {"Return on another exit button", ON_OTHER_BUTTON, ALLEGRO_KEY_ENTER, 13, 2},
+        {"Return in a multi-line entry", ON_EDITBOX, ALLEGRO_KEY_ENTER, 13, -1},
+        {"Space in a one-line entry", ON_FIELD, ALLEGRO_KEY_SPACE, ' ', -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        records.clear();
+        QVGUI_DIALOG *d = new_dialog();
+        char text[16] = "ab", lines[64] = "one";
+        QVGUI_ELEMENT *field = add(qvgui_edit_proc, 0, 0, 100, 20, c.focus == ON_FIELD ? QVGUI_D_SETFOCUS : 0, 0, d);
+        field->d1 = 10;
+        field->dp = text;
+        QVGUI_ELEMENT *box = add(qvgui_editbox_proc, 0, 100, 100, 40, c.focus == ON_EDITBOX ? QVGUI_D_SETFOCUS : 0, 0, d);
+        box->d1 = 60;
+        box->dp = lines;
+        box->dp_size = sizeof lines;
+        add(qvgui_push_button_proc, 0, 30, 60, 20, QVGUI_D_EXIT | (c.focus == ON_OTHER_BUTTON ? QVGUI_D_SETFOCUS : 0),
+            0, d);
+        add(qvgui_push_button_proc, 70, 30, 60, 20, QVGUI_D_EXIT | QVGUI_D_DEFAULT, 0, d);
+        show(0, d);
+        input.press_key(c.key, c.unichar);
+        qvgui_logic();
+        if (c.closed_by < 0) {
+            EXPECT_EQ(1, qvgui_get_active_dialogs());
+            EXPECT_EQ(0, next_close()) << "nothing closed it";
+            close_all_dialogs();
+        } else {
+            EXPECT_EQ(0, qvgui_get_active_dialogs());
+            intptr_t index = -1;
+            EXPECT_EQ(QVGUI_EVENT_CLOSE, next_close(&index));
+            EXPECT_EQ(c.closed_by, index);
+        }
+        if (c.focus == ON_EDITBOX) {
+            EXPECT_STREQ(lines, "one\n") << "Return made a new line";
+        }
+    }
+}
+
 TEST_F(PlayerTest, TabAndShiftTabWrapAroundSkippingHiddenDisabledAndDeclining)
 {
     // Focusable: 0, 2, 4, 6, 7 (five, the focus on the third).
