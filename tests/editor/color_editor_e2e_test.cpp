@@ -10,6 +10,7 @@
 #include "editor/commands/dialogs.h"
 #include "qvgui/qvgui.h"
 #include "tests/editor/avatar_files.h"
+#include "tests/editor/dialog_layout.h"
 #include "tests/editor/saved_avatar_session.h"
 
 #include <allegro5/allegro.h>
@@ -69,14 +70,7 @@ protected:
 
     void SetUp() override
     {
-        const std::string data = test_data_dir();
-        ALLEGRO_BITMAP *box = al_load_bitmap((data + "/theme_box.png").c_str());
-        ASSERT_NE(box, nullptr);
-        box_rgb = session_rgb(al_get_pixel(box, al_get_bitmap_width(box) / 2, al_get_bitmap_height(box) / 2));
-        al_destroy_bitmap(box);
-        layout.box_theme = qvgui_load_theme((data + "/box_theme.ini").c_str(), 0);
-        layout.button_theme = qvgui_load_theme((data + "/button_theme.ini").c_str(), 0);
-        layout.listbox_theme = qvgui_load_theme((data + "/listbox_theme.ini").c_str(), 0);
+        ASSERT_NO_FATAL_FAILURE(dialog_layout_load_themes(&layout, &box_rgb));
         APP_DIALOG_MEASURES m;
         ASSERT_TRUE(app_measure_dialogs(&layout, &m));
         editor = app_create_color_editor(&layout, m);
@@ -92,9 +86,7 @@ protected:
     {
         SavedAvatarSession::TearDown();
         app_destroy_color_editor(editor);
-        for (QVGUI_THEME *t : {layout.box_theme, layout.button_theme, layout.listbox_theme})
-            if (t)
-                qvgui_destroy_theme(t);
+        dialog_layout_destroy(&layout);
     }
 
     const QVGUI_ELEMENT &element(int index) const { return editor->dialog->elements[index]; }

@@ -11,6 +11,7 @@
 #include "qvgui/qvgui.h"
 #include "support/run_program.h"
 #include "tests/editor/avatar_files.h"
+#include "tests/editor/dialog_layout.h"
 #include "tests/editor/chooser_driver.h"
 #include "support/test_support.h"
 #include "support/x11_window.h"
@@ -39,18 +40,8 @@ protected:
 
     void SetUp() override
     {
-        const std::string data = test_data_dir();
-        ALLEGRO_BITMAP *box = al_load_bitmap((data + "/theme_box.png").c_str());
-        ASSERT_NE(box, nullptr);
-        box_rgb = session_rgb(al_get_pixel(box, al_get_bitmap_width(box) / 2, al_get_bitmap_height(box) / 2));
-        al_destroy_bitmap(box);
-
-        layout.box_theme = qvgui_load_theme((data + "/box_theme.ini").c_str(), 0);
-        layout.button_theme = qvgui_load_theme((data + "/button_theme.ini").c_str(), 0);
-        layout.listbox_theme = qvgui_load_theme((data + "/listbox_theme.ini").c_str(), 0);
-        qvf_windows_text_to_utf8(APP_CREDIT_LINE, layout.credit_line, sizeof layout.credit_line);
-        ASSERT_TRUE(app_build_dialogs(&layout));
-        app_center_dialogs(&layout, session_area_w, session_area_h);
+        ASSERT_NO_FATAL_FAILURE(dialog_layout_load_themes(&layout, &box_rgb));
+        ASSERT_NO_FATAL_FAILURE(dialog_layout_build(&layout));
 
         ASSERT_NO_FATAL_FAILURE(EditorSession::SetUp());
         // The letters typed beyond ASCII get keys of their own before the
@@ -63,11 +54,7 @@ protected:
     void TearDown() override
     {
         EditorSession::TearDown();
-        for (QVGUI_DIALOG *d : {layout.unsaved_dialog, layout.about_dialog, layout.tags_dialog})
-            qvgui_destroy_dialog(d);
-        for (QVGUI_THEME *t : {layout.box_theme, layout.button_theme, layout.listbox_theme})
-            if (t)
-                qvgui_destroy_theme(t);
+        dialog_layout_destroy(&layout);
     }
 
     // Starts the editor (on `file` of the test folder, named as it is, when
