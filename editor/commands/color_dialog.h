@@ -1,8 +1,9 @@
 // The colour editor: a dialog that sets one mouse button's colour to any
 // four bytes (red, green, blue and straight alpha) with sliders, number
-// fields and a hex field that follow each other, and the small text
-// conversions it is made of.
+// fields and a hex field that follow each other.
 #pragma once
+
+#include "editor/raster/color_text.h"
 
 #include <allegro5/allegro.h>
 #include <stddef.h>
@@ -21,23 +22,9 @@ struct QVGUI_ELEMENT;
 #define APP_COLOR_FIELD_HEX 4
 #define APP_COLOR_FIELDS 5
 
-// Reads a colour written in hex: six or eight hex digits (red, green, blue
-// and, with eight, alpha; six mean opaque), upper or lower case, with or
-// without one '#' in front. Spaces and tabs around it are ignored. Anything
-// else is no colour: false, and rgba is left alone.
-bool app_parse_hex_color(const char *text, unsigned char rgba[4]);
-
-// Writes a colour as eight lower-case hex digits ("7b2d4380") into `out`,
-// which holds at least 9 bytes.
-void app_format_hex_color(const unsigned char rgba[4], char *out, size_t size);
-
 // Reads a channel's number: one to three decimal digits with a value up to
 // 255. False for anything else, and value is left alone.
 bool app_parse_channel(const char *text, int *value);
-
-// An Allegro colour as its four bytes and back, exactly.
-void app_color_bytes(ALLEGRO_COLOR color, unsigned char rgba[4]);
-ALLEGRO_COLOR app_color_from_bytes(const unsigned char rgba[4]);
 
 // What a field's element knows about itself: the editor it belongs to and
 // which field (or, for a slider, which channel) it is.

@@ -4,12 +4,11 @@
 // is on, the two buttons' colours, and the recent files.
 #include "editor/app_state.h"
 #include "editor/start/config.h"
+#include "editor/raster/color_text.h"
 #include "editor/commands/view_commands.h"
 #include "editor/start/recent_files.h"
 #include "qvf/qvf.h"
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -45,28 +44,26 @@ void save_switch(const char *key, bool on)
         al_set_config_value(qvf_config, SECTION, key, on ? "true" : "false");
 }
 
-// A colour as eight hex digits, red, green, blue and alpha ("7b2d43ff").
+// A colour as exactly eight hex digits, red, green, blue and alpha
+// ("7b2d43ff"), as the settings keep it.
 void load_color(const char *key, ALLEGRO_COLOR *color)
 {
     const char *value = qvf_config ? al_get_config_value(qvf_config, SECTION, key) : nullptr;
-    if (!value || strlen(value) != 8 || strspn(value, "0123456789abcdefABCDEF") != 8)
+    unsigned char rgba[4];
+    if (!value || strlen(value) != 8 || strspn(value, "0123456789abcdefABCDEF") != 8 ||
+        !app_parse_hex_color(value, rgba))
         return; // not a colour: the one already set stays
-    unsigned rgba[4];
-    for (int i = 0; i < 4; i++) {
-        const char digits[3] = {value[2 * i], value[2 * i + 1], 0};
-        rgba[i] = static_cast<unsigned>(strtoul(digits, nullptr, 16));
-    }
-    *color = al_map_rgba(rgba[0], rgba[1], rgba[2], rgba[3]);
+    *color = app_color_from_bytes(rgba);
 }
 
 void save_color(const char *key, ALLEGRO_COLOR color)
 {
     if (!qvf_config)
         return;
-    unsigned char r, g, b, a;
-    al_unmap_rgba(color, &r, &g, &b, &a);
+    unsigned char rgba[4];
+    app_color_bytes(color, rgba);
     char value[9];
-    snprintf(value, sizeof value, "%02x%02x%02x%02x", r, g, b, a);
+    app_format_hex_color(rgba, value, sizeof value);
     al_set_config_value(qvf_config, SECTION, key, value);
 }
 
