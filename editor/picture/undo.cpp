@@ -180,12 +180,6 @@ const char *undo_history_directory(void)
     return history_directory.empty() ? nullptr : history_directory.c_str();
 }
 
-void undo_remove_abandoned_histories(void)
-{
-    undo_recovery_find();
-    undo_recovery_keep_all();
-}
-
 void undo_remove_history(void)
 {
     if (history_directory.empty())

@@ -38,14 +38,6 @@ bool undo_is_history_name(const char *name);
 // Removes every entry of the history directory open as `dir_fd`.
 void undo_empty_history(int dir_fd);
 
-// Removes the history directories that editors no longer running left in the
-// temporary-files directory (killed, crashed, or cut off by a power loss)
-// and that hold nothing to recover: only directories named as this program
-// names them, owned by this user and written by no one else, not symbolic
-// links, and whose lock no running editor holds. Histories with work to
-// recover, or that cannot be read, stay (see recovery.h).
-void undo_remove_abandoned_histories(void);
-
 // Removes the history directory with every snapshot in it (at the end of a
 // run); the next snapshot makes a new one.
 void undo_remove_history(void);

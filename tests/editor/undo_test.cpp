@@ -5,6 +5,7 @@
 #include "editor/screen/screen.h"
 #include "editor/commands/edit_commands.h"
 #include "editor/commands/file_commands.h"
+#include "editor/picture/recovery.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -248,7 +249,8 @@ TEST_F(Undo, HistoriesOfEditorsNoLongerRunningAreRemoved)
     ASSERT_GE(held_fd, 0);
     ASSERT_EQ(flock(held_fd, LOCK_EX | LOCK_NB), 0);
 
-    undo_remove_abandoned_histories();
+    undo_recovery_find(); // what a start does: nothing to recover is removed
+    undo_recovery_keep_all();
 
     EXPECT_FALSE(al_filename_exists(dead.c_str())) << "the history of an editor no longer running goes";
     EXPECT_FALSE(al_filename_exists(dead_empty.c_str())) << "one killed before its first snapshot too";
@@ -263,7 +265,8 @@ TEST_F(Undo, HistoriesOfEditorsNoLongerRunningAreRemoved)
 
     // Once the editor holding it is gone, its history goes too.
     close(held_fd);
-    undo_remove_abandoned_histories();
+    undo_recovery_find(); // what a start does: nothing to recover is removed
+    undo_recovery_keep_all();
     EXPECT_FALSE(al_filename_exists(held.c_str()));
     EXPECT_TRUE(al_filename_exists((own + "undo_000.png").c_str()));
 
