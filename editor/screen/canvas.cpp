@@ -140,26 +140,6 @@ static void lift_selection(APP_STATE *app)
     app_end_paint(&state);
 }
 
-// A memory copy of the face being edited, for the pixel-perfect Pencil to put
-// pixels back from; none when it cannot be made (the stroke then keeps its
-// corners).
-static void keep_face_before_stroke(APP_STATE *app)
-{
-    if (app->stroke_before)
-        al_destroy_bitmap(app->stroke_before);
-    app->stroke_before = nullptr;
-    ALLEGRO_BITMAP *face = app_face_bitmap(app);
-    if (!face)
-        return;
-    ALLEGRO_STATE state;
-    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
-    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
-    al_set_new_bitmap_format(ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE);
-    app->stroke_before = al_create_bitmap(al_get_bitmap_width(face), al_get_bitmap_height(face));
-    al_restore_state(&state);
-    app_copy_picture(app->stroke_before, face);
-}
-
 void app_canvas_press(APP_STATE *app)
 {
     const int cx = app_pointer_canvas_x(app), cy = app_pointer_canvas_y(app);
@@ -187,8 +167,6 @@ void app_canvas_press(APP_STATE *app)
         app->stroke_x = app->stroke_last_x = cx;
         app->stroke_y = app->stroke_last_y = cy;
         app->corner_count = 0;
-        if (app->current_tool == APP_TOOL_PENCIL && app->pixel_perfect)
-            keep_face_before_stroke(app);
         app_unselect(app);
         app->area_done = false;
         app->replace_stroke = app->current_tool == APP_TOOL_FILL &&

@@ -96,7 +96,12 @@ static void take_display_canvas(APP_STATE *app)
 // The face previews and their labels, in a row of their own below the
 // canvas whatever the faces' size: each face at its own size, or made
 // smaller to fit the canvas's size when it is larger.
-static int onion_face(const APP_STATE *app);
+// The face the onion skin shows under the one being edited: Normal under the
+// others, Happy under Normal.
+static int onion_face(const APP_STATE *app)
+{
+    return app->current_face == 0 ? 1 : 0;
+}
 
 // The colour of the onion skin's frame around the preview it comes from.
 #define APP_ONION_MARK al_map_rgb(190, 130, 255)
@@ -218,13 +223,6 @@ static void render_scroll_bars(APP_STATE *app, int t)
         al_draw_filled_rectangle(0, t + h - bar, w, t + h, track);
         al_draw_filled_rectangle(left, t + h - bar, left + std::max(length, 4.0f), t + h, thumb);
     }
-}
-
-// The face the onion skin shows under the one being edited: Normal under the
-// others, Happy under Normal.
-static int onion_face(const APP_STATE *app)
-{
-    return app->current_face == 0 ? 1 : 0;
 }
 
 // The onion skin: the same part of the other face at a third of its

@@ -199,11 +199,33 @@ static void pixel_perfect_put(APP_STATE *app, ALLEGRO_BITMAP *face, int x, int y
     }
 }
 
+// A memory copy of the face being edited, for the pixel-perfect Pencil to put
+// pixels back from; none when it cannot be made (the stroke then keeps its
+// corners).
+static void keep_face_before_stroke(APP_STATE *app)
+{
+    if (app->stroke_before)
+        al_destroy_bitmap(app->stroke_before);
+    app->stroke_before = nullptr;
+    ALLEGRO_BITMAP *face = app_face_bitmap(app);
+    if (!face)
+        return;
+    ALLEGRO_STATE state;
+    al_store_state(&state, ALLEGRO_STATE_NEW_BITMAP_PARAMETERS);
+    al_set_new_bitmap_flags(ALLEGRO_MEMORY_BITMAP);
+    al_set_new_bitmap_format(ALLEGRO_PIXEL_FORMAT_ABGR_8888_LE);
+    app->stroke_before = al_create_bitmap(al_get_bitmap_width(face), al_get_bitmap_height(face));
+    al_restore_state(&state);
+    app_copy_picture(app->stroke_before, face);
+}
+
 // One step of a pixel-perfect Pencil stroke: the pixels from the stroke's
 // last pixel to (cx, cy), each new one drawn, and the one before it put back
 // when it makes a corner between its neighbours.
 static void pixel_perfect_step(APP_STATE *app, ALLEGRO_BITMAP *face, int cx, int cy, ALLEGRO_COLOR color)
 {
+    if (app->corner_count == 0)
+        keep_face_before_stroke(app); // the stroke's first step: the face is as it was
     walk_line(app->stroke_last_x, app->stroke_last_y, cx, cy, [&](int x, int y) {
         int &n = app->corner_count;
         if (n > 0 && app->corner_x[n - 1] == x && app->corner_y[n - 1] == y)
