@@ -9,6 +9,8 @@
 //
 // Usage: check_bench [program [avatars [runs]]]  (default: the built editor,
 // 1000 avatars, 3 runs)
+#include "bench/bench_program.h"
+#include "bench/bench_timing.h"
 #include "editor/picture/preview.h"
 #include "tests/support/exec_args.h"
 
@@ -30,11 +32,6 @@
 extern char **environ;
 
 namespace {
-
-double ms_since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Avatar `n`: its faces' pixels depend on n, so no two files are alike.
 bool write_avatar(const std::string &path, int n)
@@ -89,23 +86,13 @@ Run run_program(const std::string &exe, const std::vector<std::string> &args, co
     std::vector<char *> envp = test_c_strings(env_strings);
     std::vector<std::string> arg_strings = test_command_line(exe, args);
     std::vector<char *> argv = test_c_strings(arg_strings);
-    fflush(stdout);
     const int out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     Run run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0 || out_fd < 0 || dup2(out_fd, 1) < 0 || dup2(out_fd, 2) < 0)
-            _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.ms = ms_since(start);
+    const BENCH_RUN ran = bench_run_program(dir, argv.data(), envp.data(), out_fd);
     if (out_fd >= 0)
         close(out_fd);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    run.ms = ran.ms;
+    run.status = ran.status;
     struct stat st;
     run.output_bytes = stat(out_file.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
     return run;
@@ -164,7 +151,7 @@ int main(int argc, char **argv)
             read_ok = read_ok && image;
             al_destroy_bitmap(image);
         }
-        const double read = ms_since(start);
+        const double read = bench_ms_since(start);
         const Run run = run_program(exe, args, dir, out_file);
         check_ok = check_ok && run.status == 0 && run.output_bytes == 0;
         if (round > 0) { // the first round warms the page cache

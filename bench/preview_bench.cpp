@@ -9,6 +9,7 @@
 // held.
 //
 // Usage: preview_bench [program [runs]]  (default: the built editor, 30 runs)
+#include "bench/bench_program.h"
 #include "tests/support/exec_args.h"
 
 #include <allegro5/allegro.h>
@@ -52,26 +53,14 @@ Sample run_once(const std::string &exe, const std::vector<std::string> &args, co
     std::vector<std::string> arg_strings = test_command_line(exe, args);
     std::vector<char *> argv = test_c_strings(arg_strings);
 
-    fflush(stdout);
     const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0 || null_fd < 0 || dup2(null_fd, 1) < 0 || dup2(null_fd, 2) < 0)
-            _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    const auto end = std::chrono::steady_clock::now();
+    const BENCH_RUN ran = bench_run_program(dir, argv.data(), envp.data(), null_fd);
     if (null_fd >= 0)
         close(null_fd);
     Sample s;
-    s.ms = std::chrono::duration<double, std::milli>(end - start).count();
-    s.mib = usage.ru_maxrss / 1024.0;  // KiB on Linux
-    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    s.ms = ran.ms;
+    s.mib = ran.usage.ru_maxrss / 1024.0;  // KiB on Linux
+    s.status = ran.status;
     return s;
 }
 
